@@ -1,0 +1,46 @@
+# okel_add_library(<target> DEALER <win|mac>)
+#
+# Builds the okel shared library, which is also the Qt plug-in, from
+# OKEL_SOURCES. The dealer only changes what the plug-in object creates, so
+# the tests can build a second plug-in with the other dealer from the same
+# sources.
+function(okel_add_library target)
+    cmake_parse_arguments(arg "" "DEALER" "" ${ARGN})
+
+    # Not qt_add_plugin: in Qt 6.4 that makes a MODULE library, which hosts
+    # cannot link against.
+    qt_add_library(${target} SHARED ${OKEL_SOURCES})
+    target_compile_definitions(${target} PRIVATE
+        OKEL_LIBRARY
+        QT_NO_CAST_FROM_ASCII
+        QT_NO_CAST_TO_ASCII)
+    if(arg_DEALER STREQUAL "win")
+        target_compile_definitions(${target} PRIVATE OKEL_DEALER_WIN)
+    endif()
+    foreach(dir interface plugin dealer datacenter aes)
+        target_include_directories(${target} PUBLIC
+            $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/${dir}>)
+    endforeach()
+    target_include_directories(${target} PUBLIC
+        $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui)
+    set_target_properties(${target} PROPERTIES
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+    if(WIN32)
+        configure_file(${PROJECT_SOURCE_DIR}/cmake/okel_version.rc.in
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
+        target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    endif()
+endfunction()
+
+# Lets code in this tree include <okel/name.h> exactly as a host does against
+# the installed headers.
+function(okel_forwarding_headers)
+    foreach(header ${ARGN})
+        get_filename_component(name ${header} NAME)
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/include/okel/${name}
+            CONTENT "#include \"${PROJECT_SOURCE_DIR}/${header}\"\n")
+    endforeach()
+endfunction()

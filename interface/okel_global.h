@@ -1,0 +1,16 @@
+#ifndef OKEL_GLOBAL_H
+#define OKEL_GLOBAL_H
+
+#include <QtCore/qglobal.h>
+
+// Built with OKEL_LIBRARY (a private definition of the library targets), a
+// class is exported; seen from a host, the same declaration imports it. The
+// build hides every other symbol, so Linux keeps the export discipline that
+// Windows enforces.
+#if defined(OKEL_LIBRARY)
+#  define OKEL_EXPORT Q_DECL_EXPORT
+#else
+#  define OKEL_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif // OKEL_GLOBAL_H
