@@ -39,7 +39,7 @@ demo() {
     rm -rf "$bundle"
     mkdir -p "$bundle/Contents/MacOS"
     cp -r examples/bundle/Contents/Resources "$bundle/Contents/"
-    cp "$build_dir/tools/okel-inspect" "$bundle/Contents/MacOS/"
+    cp "$build_dir/tools/okel-inspect/okel-inspect" "$bundle/Contents/MacOS/"
     echo "== okel-inspect --language en --version 2.0 --track-id T1 --stid S1"
     "$bundle/Contents/MacOS/okel-inspect" --language en --version 2.0 --track-id T1 --stid S1
     echo

@@ -1,0 +1,413 @@
+#include "bundlefixture.h"
+
+#include <okel/okelinterface.h>
+#include <okel/okelmacdealer.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QStringEncoder>
+#include <QtGui/QDesktopServices>
+#include <QtTest/QTest>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray utf16(const QString &text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+QList<QString> sorted(QList<QString> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// Receives what the dealers hand to QDesktopServices::openUrl.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class tst_OkelMacDealer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { BundleFixture::clear(); }
+    void cleanupTestCase() { BundleFixture::clear(); }
+
+    void newDealer();
+    void entryForms_data();
+    void entryForms();
+    void hasAgent_data();
+    void hasAgent();
+    void languageFolders_data();
+    void languageFolders();
+    void languageChangeResets();
+    void decoration_data();
+    void decoration();
+    void languageList();
+    void badFiles_data();
+    void badFiles();
+    void jumpLinkAddress();
+};
+
+void tst_OkelMacDealer::newDealer()
+{
+    OkelMacDealer dealer;
+    QCOMPARE(dealer.languages,
+             (QList<QString> { QStringLiteral("cn"), QStringLiteral("tw"), QStringLiteral("en"),
+                               QStringLiteral("ar"), QStringLiteral("fr"), QStringLiteral("es"),
+                               QStringLiteral("br"), QStringLiteral("kr"), QStringLiteral("it"),
+                               QStringLiteral("ru"), QStringLiteral("jp"), QStringLiteral("de"),
+                               QStringLiteral("tr"), QStringLiteral("nl"), QStringLiteral("id"),
+                               QStringLiteral("hi"), QStringLiteral("th"), QStringLiteral("my"),
+                               QStringLiteral("se"), QStringLiteral("cz"), QStringLiteral("vi") }));
+    QVERIFY(dealer.version.isEmpty() && dealer.language.isEmpty());
+    QVERIFY(dealer.trackId.isEmpty() && dealer.stid.isEmpty());
+    QVERIFY(!dealer.languageReady);
+
+    // Nothing is read before the first language change, even with a bundle.
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), "\"BuyURL\" = \"x\";\n\"pid\" = \"1\";"));
+    dealer.setVersion(QStringLiteral("2.0"));
+    dealer.trackId = QStringLiteral("T");
+    for (int kind = OkelInterface::LinkNone; kind <= OkelInterface::LinkCount; ++kind)
+        QVERIFY(dealer.getLinkAddress(kind, QStringLiteral("BuyURL")).isEmpty());
+    QCOMPARE(dealer.getChannel(), u"SEO");
+    QVERIFY(dealer.getPID().isEmpty() && dealer.getMainPID().isEmpty());
+    QVERIFY(dealer.getHomeAddressForAboutShow().isEmpty());
+    QVERIFY(!dealer.hasAgentInfo());
+
+    dealer.setVersion(QString());
+    QVERIFY(dealer.version.isEmpty());
+}
+
+void tst_OkelMacDealer::entryForms_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("buy");
+    QTest::addColumn<QString>("pid");
+    QTest::addColumn<QString>("mainPid");
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<QString>("other");
+
+    const QString none;
+    QTest::newRow("plain entry") << QByteArray("\"BuyURL\" = \"x\";") << u"x"_qs << none << none << none << none;
+    QTest::newRow("no spaces") << QByteArray("\"BuyURL\"=\"x\";") << u"x"_qs << none << none << none << none;
+    QTest::newRow("many spaces") << QByteArray("  \"BuyURL\"   =   \"x\";  ") << u"x"_qs << none << none << none << none;
+    QTest::newRow("after a line comment") << QByteArray("// \"BuyURL\" = \"x\";") << u"x"_qs << none << none << none << none;
+    QTest::newRow("inside a block comment") << QByteArray("/*\n \"BuyURL\" = \"x\"; */") << u"x"_qs << none << none << none << none;
+    QTest::newRow("tab before =") << QByteArray("\"BuyURL\"\t= \"x\";") << none << none << none << none << none;
+    QTest::newRow("tab after =") << QByteArray("\"BuyURL\" =\t\"x\";") << none << none << none << none << none;
+    QTest::newRow("space before ;") << QByteArray("\"BuyURL\" = \"x\" ;") << none << none << none << none << none;
+    QTest::newRow("unquoted key") << QByteArray("BuyURL = \"x\";") << none << none << none << none << none;
+    QTest::newRow("spread over two lines") << QByteArray("\"BuyURL\" =\n\"x\";") << none << none << none << none << none;
+    QTest::newRow("two entries on a line") << QByteArray("\"pid\" = \"1\"; \"MainPid\" = \"2\";")
+                                           << none << none << none << none << none;
+    QTest::newRow("escaped quote in value") << QByteArray("\"BuyURL\" = \"a\\\"b\";") << none << none << none << none << none;
+    QTest::newRow("value read verbatim") << QByteArray("\"BuyURL\" = \"a=b;c\\n%1\";")
+                                         << u"a=b;c\\n%1"_qs << none << none << none << none;
+    QTest::newRow("key with a leading space") << QByteArray("\" pid\" = \"7\";") << none << none << none
+                                              << u" pid"_qs << u"7"_qs;
+    QTest::newRow("key in other case") << QByteArray("\"PID\" = \"7\";\n\"Pid\" = \"8\";") << none << none << none
+                                       << u"PID"_qs << u"7"_qs;
+    QTest::newRow("empty key") << QByteArray("\"\" = \"v\";") << none << none << none << QString(u""_qs) << u"v"_qs;
+    QTest::newRow("last of a duplicate wins") << QByteArray("\"pid\" = \"1\";\n\"pid\" = \"2\";\n\"MainPid\" = \"3\";")
+                                              << none << u"2"_qs << u"3"_qs << none << none;
+    QTest::newRow("unknown key kept as other link") << QByteArray("\"ShopURL\" = \"s\";") << none << none << none
+                                                    << u"ShopURL"_qs << u"s"_qs;
+    QTest::newRow("CRLF line ends") << QByteArray("\"BuyURL\" = \"x\";\r\n\"pid\" = \"7\";\r\n")
+                                    << u"x"_qs << u"7"_qs << none << none << none;
+    const QString text = QStringLiteral("/* \u4e2d\u6587 */\n\"BuyURL\" = \"\u00e9\u4e2d\";\n\"pid\" = \"7\";\n");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf") + text.toUtf8()
+                                    << u"\u00e9\u4e2d"_qs << u"7"_qs << none << none << none;
+    QTest::newRow("UTF-16LE with BOM") << utf16(text, QStringConverter::Utf16LE)
+                                       << u"\u00e9\u4e2d"_qs << u"7"_qs << none << none << none;
+    QTest::newRow("UTF-16BE with BOM, CRLF") << utf16(QString(text).replace(u"\n"_qs, u"\r\n"_qs), QStringConverter::Utf16BE)
+                                             << u"\u00e9\u4e2d"_qs << u"7"_qs << none << none << none;
+}
+
+void tst_OkelMacDealer::entryForms()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, buy);
+    QFETCH(QString, pid);
+    QFETCH(QString, mainPid);
+    QFETCH(QString, otherKey);
+    QFETCH(QString, other);
+
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), content));
+    OkelMacDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), buy);
+    QCOMPARE(dealer.getPID(), pid);
+    QCOMPARE(dealer.getMainPID(), mainPid);
+    if (!otherKey.isNull())
+        QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkOther, otherKey), other);
+}
+
+void tst_OkelMacDealer::hasAgent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("agent");
+
+    QTest::newRow("1") << QByteArray("\"HasAgent\" = \"1\";") << true;
+    QTest::newRow("1 then 0") << QByteArray("\"HasAgent\" = \"1\";\n\"HasAgent\" = \"0\";") << true;
+    QTest::newRow("true") << QByteArray("\"HasAgent\" = \"true\";") << false;
+    QTest::newRow("space before 1") << QByteArray("\"HasAgent\" = \" 1\";") << false;
+    QTest::newRow("key in other case") << QByteArray("\"hasAgent\" = \"1\";") << false;
+}
+
+void tst_OkelMacDealer::hasAgent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, agent);
+
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), content + "\n\"BuyURL\" = \"A\";"));
+    OkelMacDealer dealer;
+    dealer.setVersion(QStringLiteral("2.0"));
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.hasAgentInfo(), agent);
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), agent ? u"A"_qs : u"A&v=2.0"_qs);
+    // "HasAgent" is never an other link, whatever its value.
+    QVERIFY(dealer.getLinkAddress(OkelInterface::LinkOther, QStringLiteral("HasAgent")).isEmpty());
+}
+
+void tst_OkelMacDealer::languageFolders_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("en") << u"en"_qs << u"en"_qs;
+    QTest::newRow("de") << u"de"_qs << u"de"_qs;
+    QTest::newRow("cn") << u"cn"_qs << u"zh-Hans"_qs;
+    QTest::newRow("tw") << u"tw"_qs << u"zh-Hant"_qs;
+    QTest::newRow("br") << u"br"_qs << u"pt"_qs;
+    QTest::newRow("kr") << u"kr"_qs << u"ko"_qs;
+    QTest::newRow("jp") << u"jp"_qs << u"ja"_qs;
+    QTest::newRow("se is not sv") << u"se"_qs << u"se"_qs;
+    QTest::newRow("cz is not cs") << u"cz"_qs << u"cz"_qs;
+    QTest::newRow("unknown code") << u"xx"_qs << u"en"_qs;
+    QTest::newRow("empty code") << QString() << u"en"_qs;
+    QTest::newRow("folder name is no code") << u"pt"_qs << u"en"_qs;
+    QTest::newRow("case-sensitive") << u"DE"_qs << u"en"_qs;
+    QTest::newRow("path text is no code") << u"../de"_qs << u"en"_qs;
+}
+
+void tst_OkelMacDealer::languageFolders()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, folder);
+
+    const QStringList folders { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("zh-Hans"),
+                                QStringLiteral("zh-Hant"), QStringLiteral("pt"), QStringLiteral("ko"),
+                                QStringLiteral("ja"), QStringLiteral("se"), QStringLiteral("cz"),
+                                QStringLiteral("sv"), QStringLiteral("cs") };
+    for (const QString &name : folders)
+        QVERIFY(BundleFixture::writeStrings(name, "\"pid\" = \"" + name.toUtf8() + "\";"));
+
+    OkelMacDealer dealer;
+    QVERIFY(dealer.setLanguageChange(code));
+    QCOMPARE(dealer.getPID(), folder);
+    // The dealer keeps no record of the current language.
+    QVERIFY(dealer.language.isEmpty());
+    QVERIFY(!dealer.languageReady);
+}
+
+void tst_OkelMacDealer::languageChangeResets()
+{
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"),
+            "\"ChannelString\" = \"Store\";\n\"pid\" = \"1\";\n\"MainPid\" = \"2\";\n"
+            "\"HomeString\" = \"h\";\n\"HasAgent\" = \"1\";\n\"BuyURL\" = \"b\";\n\"ShopURL\" = \"s\";"));
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"), "\"pid\" = \"3\";"));
+
+    OkelMacDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getChannel(), u"Store");
+    QVERIFY(dealer.hasAgentInfo());
+
+    // The channel outlives files that do not name one; all else is replaced.
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("de")));
+    QCOMPARE(dealer.getChannel(), u"Store");
+    QCOMPARE(dealer.getPID(), u"3");
+    QVERIFY(dealer.getMainPID().isEmpty());
+    QVERIFY(dealer.getHomeAddressForAboutShow().isEmpty());
+    QVERIFY(!dealer.hasAgentInfo());
+    QVERIFY(dealer.getLinkAddress(OkelInterface::LinkBuy, {}).isEmpty());
+    QVERIFY(dealer.getLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL")).isEmpty());
+
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QVERIFY(!dealer.setLanguageChange(QStringLiteral("jp")));
+    QCOMPARE(dealer.getChannel(), u"Store");
+    QVERIFY(dealer.getPID().isEmpty());
+    QVERIFY(dealer.getMainPID().isEmpty());
+    QVERIFY(dealer.getHomeAddressForAboutShow().isEmpty());
+    QVERIFY(!dealer.hasAgentInfo());
+    QVERIFY(dealer.getLinkAddress(OkelInterface::LinkBuy, {}).isEmpty());
+}
+
+void tst_OkelMacDealer::decoration_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("trackId");
+    QTest::addColumn<QString>("stid");
+    QTest::addColumn<bool>("agent");
+    QTest::addColumn<QString>("expected");
+
+    const int buy = OkelInterface::LinkBuy;
+    const int other = OkelInterface::LinkOther;
+    QTest::newRow("all three") << buy << QString() << u"2.0"_qs << u"T"_qs << u"S"_qs << false
+                               << u"A?x=1&v=2.0&rnclid=T&cross_end_id=T&stid=S"_qs;
+    QTest::newRow("no version") << buy << QString() << QString() << u"T"_qs << u"S"_qs << false
+                                << u"A?x=1&rnclid=T&cross_end_id=T&stid=S"_qs;
+    QTest::newRow("stid only") << buy << QString() << QString() << QString() << u"S"_qs << false
+                               << u"A?x=1&stid=S"_qs;
+    QTest::newRow("agent information") << buy << QString() << u"2.0"_qs << u"T"_qs << u"S"_qs << true
+                                       << u"A?x=1"_qs;
+    QTest::newRow("no query part") << int(OkelInterface::LinkSupport) << QString() << u"2.0"_qs
+                                   << QString() << QString() << false << u"A&v=2.0"_qs;
+    QTest::newRow("values verbatim") << buy << QString() << u"%2"_qs << u"a&b c%1"_qs << u"%1"_qs << false
+                                     << u"A?x=1&v=%2&rnclid=a&b c%1&cross_end_id=a&b c%1&stid=%1"_qs;
+    QTest::newRow("other link") << other << u"ShopURL"_qs << u"2.0"_qs << QString() << u"S"_qs << false
+                                << u"https://s/&v=2.0&stid=S"_qs;
+    QTest::newRow("recognised key is no other link") << other << u"BuyURL"_qs << u"2.0"_qs << u"T"_qs
+                                                     << u"S"_qs << false << QString();
+    QTest::newRow("key ignored for other kinds") << buy << u"ShopURL"_qs << QString() << QString()
+                                                 << QString() << false << u"A?x=1"_qs;
+    QTest::newRow("empty value") << int(OkelInterface::LinkUpdated) << QString() << u"2.0"_qs << u"T"_qs
+                                 << u"S"_qs << false << QString();
+    QTest::newRow("no entry") << int(OkelInterface::LinkInstalled) << QString() << u"2.0"_qs << u"T"_qs
+                              << u"S"_qs << false << QString();
+    QTest::newRow("LinkNone") << int(OkelInterface::LinkNone) << QString() << u"2.0"_qs << u"T"_qs
+                              << u"S"_qs << false << QString();
+    QTest::newRow("LinkCount") << int(OkelInterface::LinkCount) << QString() << u"2.0"_qs << u"T"_qs
+                               << u"S"_qs << false << QString();
+    QTest::newRow("99") << 99 << QString() << u"2.0"_qs << u"T"_qs << u"S"_qs << false << QString();
+}
+
+void tst_OkelMacDealer::decoration()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, version);
+    QFETCH(QString, trackId);
+    QFETCH(QString, stid);
+    QFETCH(bool, agent);
+    QFETCH(QString, expected);
+
+    QByteArray content = "\"BuyURL\" = \"A?x=1\";\n\"HelpOnlineURL\" = \"A\";\n"
+                         "\"UpdateURL\" = \"\";\n\"ShopURL\" = \"https://s/\";\n";
+    if (agent)
+        content += "\"HasAgent\" = \"1\";\n";
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), content));
+
+    OkelMacDealer dealer;
+    dealer.setVersion(version);
+    dealer.trackId = trackId;
+    dealer.stid = stid;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getLinkAddress(kind, key), expected);
+}
+
+void tst_OkelMacDealer::languageList()
+{
+    OkelMacDealer dealer;
+    QVERIFY(dealer.getLanguageList().isEmpty());
+
+    for (const char *folder : { "en", "zh-Hans", "pt", "sv", "cs" })
+        QVERIFY(BundleFixture::writeStrings(QString::fromLatin1(folder), "\"pid\" = \"1\";"));
+    // A folder without the file, and a "file" that cannot be opened.
+    QVERIFY(QDir().mkpath(BundleFixture::resourcesDir() + u"/de.lproj"_qs));
+    QVERIFY(QDir().mkpath(BundleFixture::resourcesDir() + u"/ja.lproj/InfoPlist.strings"_qs));
+
+    const QList<QString> expected { QStringLiteral("br"), QStringLiteral("cn"), QStringLiteral("en") };
+    QCOMPARE(sorted(dealer.getLanguageList()), expected);
+    // Computed afresh, whatever the current language.
+    QVERIFY(!dealer.setLanguageChange(QStringLiteral("jp")));
+    QCOMPARE(sorted(dealer.getLanguageList()), expected);
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("se"), ""));
+    QCOMPARE(sorted(dealer.getLanguageList()), (QList<QString> { QStringLiteral("br"), QStringLiteral("cn"),
+                                                                 QStringLiteral("en"), QStringLiteral("se") }));
+
+    // The sample bundle.
+    QVERIFY(BundleFixture::install(QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources")));
+    QCOMPARE(sorted(dealer.getLanguageList()),
+             (QList<QString> { QStringLiteral("br"), QStringLiteral("cn"), QStringLiteral("de"),
+                               QStringLiteral("en"), QStringLiteral("jp") }));
+}
+
+void tst_OkelMacDealer::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("buy");
+
+    QTest::newRow("empty") << QByteArray() << true << QString();
+    QTest::newRow("no entries") << QByteArray("/* nothing here */\n") << true << QString();
+    QByteArray binary(64 * 1024, '\0');
+    QRandomGenerator generator(197);
+    for (char &byte : binary)
+        byte = char(generator.bounded(256));
+    QTest::newRow("binary") << binary << true << QString();
+    QTest::newRow("binary property list") << QByteArray("bplist00\xd1\x01\x02VBuyURL", 17) << true << QString();
+    QTest::newRow("invalid UTF-8 around an entry")
+            << QByteArray("\x80\xfd\xff\n\"BuyURL\" = \"a\xc3\";\n") << true << u"a\ufffd"_qs;
+    QByteArray large;
+    large.reserve(10 * 1024 * 1024 + 64);
+    while (large.size() < 10 * 1024 * 1024)
+        large += "/* filler filler filler filler filler filler filler filler */\n";
+    large += "\"BuyURL\" = \"x\";\n";
+    QTest::newRow("10 MB of lines") << large << true << u"x"_qs;
+}
+
+void tst_OkelMacDealer::badFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, read);
+    QFETCH(QString, buy);
+
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), content));
+    OkelMacDealer dealer;
+    QCOMPARE(dealer.setLanguageChange(QStringLiteral("en")), read);
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), buy);
+    QVERIFY(dealer.getPID().isEmpty());
+    QCOMPARE(dealer.getChannel(), u"SEO");
+    QCOMPARE(dealer.getLanguageList(), QList<QString> { QStringLiteral("en") });
+}
+
+void tst_OkelMacDealer::jumpLinkAddress()
+{
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), "\"BuyURL\" = \"https://example.com/buy?x=1\";"));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+
+    OkelMacDealer dealer;
+    dealer.setVersion(QStringLiteral("2.0"));
+    dealer.trackId = QStringLiteral("T");
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
+    QCOMPARE(catcher.opened.size(), 1);
+    QCOMPARE(catcher.opened.first().toString(),
+             u"https://example.com/buy?x=1&v=2.0&rnclid=T&cross_end_id=T"_qs);
+
+    // An empty address becomes an empty URL: Qt hands it to no handler of a
+    // real scheme and opens nothing.
+    dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
+    QCOMPARE(catcher.opened.size(), 1);
+}
+
+QTEST_MAIN(tst_OkelMacDealer)
+#include "tst_okelmacdealer.moc"

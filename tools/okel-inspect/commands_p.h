@@ -1,0 +1,10 @@
+#ifndef COMMANDS_P_H
+#define COMMANDS_P_H
+
+#include <QtCore/QStringList>
+
+// Each subcommand gets the argument list from its own name on
+// ("inspect" when none was named) and returns the process's exit code.
+int runInspect(const QStringList &arguments);
+
+#endif // COMMANDS_P_H

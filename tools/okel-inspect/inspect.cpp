@@ -1,0 +1,128 @@
+#include "commands_p.h"
+#include "pluginhost_p.h"
+
+#include <okel/okelinterface.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QMetaEnum>
+
+#include <algorithm>
+
+namespace {
+
+QString shown(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("(empty)") : text;
+}
+
+void printRow(QTextStream &out, const QString &label, const QString &value)
+{
+    out << qSetFieldWidth(22) << Qt::left << label << qSetFieldWidth(0) << value << Qt::endl;
+}
+
+} // namespace
+
+int runInspect(const QStringList &arguments)
+{
+    QTextStream &out = standardOutput();
+    QTextStream &err = standardError();
+
+    // "--version" alone shows the tool's own version, as in every Qt tool;
+    // with a value it is the host application's version handed to the plug-in.
+    const qsizetype versionAt = arguments.indexOf(QStringLiteral("--version"));
+    if (arguments.contains(QStringLiteral("-v"))
+        || (versionAt > 0
+            && (versionAt + 1 == arguments.size() || arguments.at(versionAt + 1).startsWith(u'-')))) {
+        out << QCoreApplication::applicationName() << ' '
+            << QCoreApplication::applicationVersion() << Qt::endl;
+        return 0;
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Loads an okel plug-in as a host does and prints what it answers.\n"
+            "--version alone prints this tool's version."));
+    parser.addHelpOption();
+    const QCommandLineOption pluginOption(QStringLiteral("plugin"),
+            QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
+            QStringLiteral("path"));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+            QStringLiteral("The host application's version, handed to setVersion()."),
+            QStringLiteral("version"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+            QStringLiteral("The interface language, a product code such as en, cn or jp."),
+            QStringLiteral("code"));
+    const QCommandLineOption trackIdOption(QStringLiteral("track-id"),
+            QStringLiteral("The track id appended to links."), QStringLiteral("id"));
+    const QCommandLineOption stidOption(QStringLiteral("stid"),
+            QStringLiteral("The stid appended to links."), QStringLiteral("stid"));
+    const QCommandLineOption otherOption(QStringLiteral("other"),
+            QStringLiteral("The key of the page that LinkOther asks for."), QStringLiteral("key"));
+    parser.addOptions({ pluginOption, versionOption, languageOption, trackIdOption, stidOption,
+                        otherOption });
+    if (!parser.parse(arguments)) {
+        err << "okel-inspect: " << parser.errorText() << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << parser.helpText();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << "okel-inspect: unexpected argument " << parser.positionalArguments().first()
+            << Qt::endl;
+        return 2;
+    }
+
+    const QString path = parser.isSet(pluginOption) ? parser.value(pluginOption)
+                                                    : PluginHost::defaultPluginPath();
+    PluginHost host;
+    OkelInterface *okel = host.load(path, err);
+    if (!okel)
+        return 2;
+
+    // In the order a host gives them.
+    if (parser.isSet(versionOption))
+        okel->setVersion(parser.value(versionOption));
+    if (parser.isSet(languageOption))
+        okel->setLanguageChange(parser.value(languageOption));
+    if (parser.isSet(trackIdOption))
+        okel->setTrackId(parser.value(trackIdOption));
+    if (parser.isSet(stidOption))
+        okel->setStid(parser.value(stidOption));
+
+    const QJsonObject metaData = host.metaData();
+    printRow(out, QStringLiteral("Plug-in"), host.fileName());
+    printRow(out, QStringLiteral("IID"), metaData.value(u"IID").toString());
+    printRow(out, QStringLiteral("Class name"), metaData.value(u"className").toString());
+    printRow(out, QStringLiteral("Keys"),
+             QString::fromUtf8(QJsonDocument(metaData.value(u"MetaData").toObject()
+                                                     .value(u"Keys").toArray())
+                                       .toJson(QJsonDocument::Compact)));
+    printRow(out, QStringLiteral("Version"), okel->getVersion());
+    out << Qt::endl;
+
+    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
+    const QString other = parser.value(otherOption);
+    for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind) {
+        QString label = QString::fromLatin1(linkType.valueToKey(kind));
+        if (kind == OkelInterface::LinkOther && !other.isEmpty())
+            label += QStringLiteral(" (%1)").arg(other);
+        printRow(out, label, shown(okel->getLinkAddress(OkelInterface::LinkType(kind), other)));
+    }
+    out << Qt::endl;
+
+    QList<QString> languages = okel->getLanguageList();
+    std::sort(languages.begin(), languages.end());
+    printRow(out, QStringLiteral("Main pid"), shown(okel->getMainPID()));
+    printRow(out, QStringLiteral("Pid"), shown(okel->getPid()));
+    printRow(out, QStringLiteral("Channel"), shown(okel->getChannel()));
+    printRow(out, QStringLiteral("About text"), shown(okel->getHomeAddressForAboutShow()));
+    printRow(out, QStringLiteral("Agent information"),
+             okel->hasAgentInfo() ? QStringLiteral("yes") : QStringLiteral("no"));
+    printRow(out, QStringLiteral("Languages"),
+             languages.isEmpty() ? QStringLiteral("(none)") : languages.join(QStringLiteral(", ")));
+    return 0;
+}

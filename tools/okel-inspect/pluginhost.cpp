@@ -1,0 +1,63 @@
+#include "pluginhost_p.h"
+
+#include <okel/okelinterface.h>
+
+#include <QtCore/QFileInfo>
+
+#if defined(Q_OS_WIN)
+#  include <qt_windows.h>
+#else
+#  include <dlfcn.h>
+#endif
+
+QString PluginHost::defaultPluginPath()
+{
+    const void *symbol = &OkelInterface::staticMetaObject;
+#if defined(Q_OS_WIN)
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
+                                    | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(symbol), &module))
+        return QString();
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    return QString::fromWCharArray(path, int(length));
+#else
+    Dl_info info;
+    if (!dladdr(symbol, &info) || !info.dli_fname)
+        return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+#endif
+}
+
+OkelInterface *PluginHost::load(const QString &path, QTextStream &err)
+{
+    // QPluginLoader looks a relative name up in the library paths; a file the
+    // user names on the command line is meant relative to the working folder.
+    const QFileInfo file(path);
+    loader.setFileName(file.exists() ? file.absoluteFilePath() : path);
+    QObject *root = loader.instance();
+    if (!root) {
+        err << "okel-inspect: cannot load " << path << ": " << loader.errorString() << Qt::endl;
+        return nullptr;
+    }
+    auto *okel = qobject_cast<OkelInterface *>(root);
+    if (!okel) {
+        err << "okel-inspect: " << path << " is not an okel plug-in: its root object "
+            << root->metaObject()->className() << " does not implement " << OkelInterface_iid
+            << Qt::endl;
+    }
+    return okel;
+}
+
+QTextStream &standardOutput()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &standardError()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
