@@ -5,25 +5,49 @@
 
 #include <memory>
 
+namespace {
+
+struct Command
+{
+    const char *name;
+    int (*run)(const QStringList &arguments);
+    // Opening a link needs the desktop's services, and so a GUI application;
+    // everything else runs without a display.
+    bool needsGui;
+};
+
+const Command commands[] = {
+    { "inspect", runInspect, false },
+};
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("okel-inspect"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
 
-    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Without a command name the tool inspects.
+    const Command *command = &commands[0];
+    bool named = false;
+    if (argc > 1) {
+        for (const Command &candidate : commands) {
+            if (qstrcmp(argv[1], candidate.name) == 0) {
+                command = &candidate;
+                named = true;
+            }
+        }
+    }
 
-    // Opening a link needs the desktop's services, and so a GUI application;
-    // everything else runs without a display.
     std::unique_ptr<QCoreApplication> app;
-    if (command == u"open")
+    if (command->needsGui)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    if (command == u"inspect")
-        return runInspect(arguments);
-    arguments.prepend(QStringLiteral("inspect"));
-    return runInspect(arguments);
+    if (!named)
+        arguments.prepend(QString::fromLatin1(command->name));
+    return command->run(arguments);
 }
