@@ -30,8 +30,6 @@ public:
     void setStid(const QString &stid) override;
 
 private:
-    Q_DISABLE_COPY_MOVE(OkelPlugin)
-
     OkelDealer *dealer = nullptr;
 };
 

@@ -246,6 +246,8 @@ void tst_OkelMacDealer::languageChangeResets()
     QVERIFY(dealer.getLinkAddress(OkelInterface::LinkBuy, {}).isEmpty());
     QVERIFY(dealer.getLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL")).isEmpty());
 
+    // A file that cannot be opened (here a folder in its place) is no file.
+    QVERIFY(QDir().mkpath(BundleFixture::resourcesDir() + u"/ja.lproj/InfoPlist.strings"_qs));
     QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
     QVERIFY(!dealer.setLanguageChange(QStringLiteral("jp")));
     QCOMPARE(dealer.getChannel(), u"Store");

@@ -10,8 +10,26 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QDesktopServices>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+namespace {
+
+// Receives what the dealer hands to QDesktopServices::openUrl.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(QList<QUrl> *opened) : opened(opened) {}
+public slots:
+    void open(const QUrl &url) { opened->append(url); }
+private:
+    QList<QUrl> *opened;
+};
+
+} // namespace
 
 using InstanceFunction = QObject *(*)();
 using MetaDataFunction = QPluginMetaData (*)();
@@ -34,6 +52,7 @@ private slots:
     void version();
     void forwardsToDealer_data();
     void forwardsToDealer();
+    void jumpLinkAddress();
 
 private:
     QLibrary library { QStringLiteral(OKEL_PLUGIN_FILE) };
@@ -250,5 +269,23 @@ void tst_OkelPlugin::forwardsToDealer()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_OkelPlugin)
+void tst_OkelPlugin::jumpLinkAddress()
+{
+    QList<QUrl> opened;
+    UrlCatcher catcher(&opened);
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+
+    OkelPlugin plugin;
+    plugin.setVersion(QStringLiteral("2.0"));
+    plugin.setLanguageChange(QStringLiteral("en"));
+    plugin.setStid(QStringLiteral("S"));
+    plugin.jumpLinkAddress(OkelInterface::LinkBuy, {});
+    plugin.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL"));
+    plugin.jumpLinkAddress(OkelInterface::LinkInstalled, {});
+    QCOMPARE(opened, (QList<QUrl> { QUrl(u"https://www.example.com/buy?x=1&v=2.0&stid=S"_qs),
+                                    QUrl(u"https://shop.example.com/&v=2.0&stid=S"_qs) }));
+}
+
+QTEST_MAIN(tst_OkelPlugin)
 #include "tst_okelplugin.moc"
