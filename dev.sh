@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # okel's developer entry point.
 #   ./dev.sh demo     build, lay out the sample bundle and inspect it
+#   ./dev.sh demo --gui   the same, then the About box example on the display
+#   ./dev.sh screenshot   regenerate examples/aboutbox/aboutbox.png (offscreen)
 #   ./dev.sh test     build and run the whole test suite
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core
 set -euo pipefail
@@ -34,17 +36,46 @@ configure_and_build() {
 }
 
 demo() {
+    local gui=0
+    case "${1:-}" in
+        "")    ;;
+        --gui) gui=1 ;;
+        *)     echo "usage: $0 demo [--gui]" >&2; exit 2 ;;
+    esac
     configure_and_build "$build_dir"
     local bundle=$build_dir/demo/Sample.app
     rm -rf "$bundle"
     mkdir -p "$bundle/Contents/MacOS"
     cp -r examples/bundle/Contents/Resources "$bundle/Contents/"
     cp "$build_dir/tools/okel-inspect/okel-inspect" "$bundle/Contents/MacOS/"
+    [ -x "$build_dir/examples/aboutbox/aboutbox" ] \
+        && cp "$build_dir/examples/aboutbox/aboutbox" "$bundle/Contents/MacOS/"
     echo "== okel-inspect --language en --version 2.0 --track-id T1 --stid S1"
     "$bundle/Contents/MacOS/okel-inspect" --language en --version 2.0 --track-id T1 --stid S1
     echo
     echo "== okel-inspect --language jp"
     "$bundle/Contents/MacOS/okel-inspect" --language jp
+    [ "$gui" -eq 1 ] || return 0
+    echo
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "== no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the About box is not started"
+    elif [ ! -x "$bundle/Contents/MacOS/aboutbox" ]; then
+        echo "== the About box was not built (OKEL_BUILD_EXAMPLES=OFF)"
+    else
+        echo "== aboutbox --language en --version 2.0 --track-id T1 --stid S1 --other UpgradeURL"
+        "$bundle/Contents/MacOS/aboutbox" --language en --version 2.0 --track-id T1 --stid S1 \
+            --other UpgradeURL
+    fi
+}
+
+# The README's picture of the About box: the test renders it offscreen from
+# the sample bundle's English data and leaves it in the build folder.
+screenshot() {
+    configure_and_build "$build_dir"
+    rm -f "$build_dir/tests/aboutbox.png"
+    ctest --test-dir "$build_dir" --output-on-failure -R '^tst_aboutbox$'
+    cp "$build_dir/tests/aboutbox.png" examples/aboutbox/aboutbox.png
+    echo "examples/aboutbox/aboutbox.png updated"
 }
 
 run_tests() {
@@ -57,5 +88,6 @@ command=${1:-}
 case "$command" in
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
     test)  install_missing "${packages[@]}"; run_tests "$@" ;;
-    *)     echo "usage: $0 demo|test" >&2; exit 2 ;;
+    screenshot) install_missing "${packages[@]}"; screenshot ;;
+    *)     echo "usage: $0 demo [--gui]|test|screenshot" >&2; exit 2 ;;
 esac

@@ -1,0 +1,95 @@
+#include "aboutwindow.h"
+#include "okelhost.h"
+
+#include <okel/okelinterface.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+struct Options
+{
+    QCommandLineOption plugin { QStringLiteral("plugin"),
+            QApplication::tr("The plug-in file to load (default: the okel library it is linked with)."),
+            QStringLiteral("path") };
+    // Not addVersionOption(): --version is the application version that the
+    // plug-in appends to links, as in okel-inspect.
+    QCommandLineOption version { QStringLiteral("version"),
+            QApplication::tr("The application version handed to the plug-in (default: 1.0)."),
+            QStringLiteral("version"), QStringLiteral("1.0") };
+    QCommandLineOption language { QStringLiteral("language"),
+            QApplication::tr("The language selected first, a product code such as en or jp."),
+            QStringLiteral("code"), QStringLiteral("en") };
+    QCommandLineOption trackId { QStringLiteral("track-id"),
+            QApplication::tr("The track id appended to links."), QStringLiteral("id") };
+    QCommandLineOption stid { QStringLiteral("stid"),
+            QApplication::tr("The stid appended to links."), QStringLiteral("stid") };
+    QCommandLineOption other { QStringLiteral("other"),
+            QApplication::tr("The key of the page that the LinkOther row asks for."),
+            QStringLiteral("key") };
+};
+
+void setUp(QCommandLineParser &parser, const Options &options)
+{
+    parser.setApplicationDescription(QApplication::tr(
+            "Shows what the okel plug-in gives an application's About box.\n"
+            "Run it from the Contents/MacOS folder of an application bundle."));
+    parser.addHelpOption();
+    parser.addOptions({ options.plugin, options.version, options.language, options.trackId,
+                        options.stid, options.other });
+}
+
+bool wantsHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!qstrcmp(argv[i], "-h") || !qstrcmp(argv[i], "--help") || !qstrcmp(argv[i], "-?")
+            || !qstrcmp(argv[i], "--help-all"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const Options options;
+    QCommandLineParser parser;
+    setUp(parser, options);
+
+    // Help needs no display.
+    if (wantsHelp(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        parser.process(app);
+        return 0;
+    }
+
+    QString pluginPath;
+    if (!OkelHost::takePluginArgument(argc, argv, &pluginPath))
+        pluginPath = OkelHost::defaultPluginPath();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("aboutbox"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sample"));
+    parser.process(app);
+
+    OkelHost host;
+    OkelInterface *okel = host.load(pluginPath);
+    if (!okel) {
+        host.showLoadFailure();
+        return 1;
+    }
+
+    // What an application tells the plug-in before it asks anything.
+    okel->setVersion(parser.value(options.version));
+    okel->setTrackId(parser.value(options.trackId));
+    okel->setStid(parser.value(options.stid));
+
+    AboutWindow window(okel, parser.value(options.other));
+    // A language the product lacks falls back to the first one offered.
+    if (!window.selectLanguage(parser.value(options.language)))
+        window.selectFirstLanguage();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,374 @@
+#include "aboutwindow.h"
+#include "bundlefixture.h"
+#include "okelhost.h"
+
+#include <okel/okelinterface.h>
+
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
+#include <QtGui/QDesktopServices>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+// The example's window runs inside the test, so its widgets can be read and
+// its Open buttons pressed. The test executable sits in Contents/MacOS of a
+// bundle of its own that holds the sample bundle's string files: the same
+// place the example runs from in the demo, without copying binaries around.
+
+namespace {
+
+const QString sampleResources = QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources");
+
+// The sample bundle's addresses: %1 is the language's path segment, %2 its pid.
+struct SampleLink
+{
+    const char *name;
+    const char *address;
+};
+
+const SampleLink sampleLinks[] = {
+    { "LinkInstalled", "https://www.example.com/%1lumen/installed?pid=%2" },
+    { "LinkUpdated", "https://www.example.com/%1lumen/updated?pid=%2" },
+    { "LinkSiteHome", "https://www.example.com/%1?pid=%2" },
+    { "LinkProductHome", "https://www.example.com/%1lumen/?pid=%2" },
+    { "LinkBuy", "https://store.example.com/%1buy?pid=%2" },
+    { "LinkThanksRegister", "https://www.example.com/%1lumen/thanks?pid=%2" },
+    { "LinkProductGuide", "https://help.example.com/%1lumen/guide?pid=%2" },
+    { "LinkSupport", "https://help.example.com/%1lumen/?pid=%2" },
+    { "LinkCustomerCenter", "https://support.example.com/%1contact?pid=%2" },
+    { "LinkRegisterQuery", "https://store.example.com/%1lookup?pid=%2" },
+    { "LinkOrderFaq", "https://store.example.com/%1faq?pid=%2" },
+    { "LinkAccountCenter", "https://account.example.com/%1?pid=%2" },
+    { "LinkTermsService", "https://www.example.com/%1terms?pid=%2" },
+    { "LinkPrivacyPolicy", "https://www.example.com/%1privacy?pid=%2" },
+    { "LinkOther", "https://store.example.com/%1upgrade?pid=%2" },
+};
+
+const QString decoration = QStringLiteral("&v=2.0&rnclid=T1&cross_end_id=T1&stid=S1");
+
+QString sampleAddress(const char *pattern, const QString &segment, const QString &pid)
+{
+    return QString::fromLatin1(pattern).arg(segment, pid) + decoration;
+}
+
+template <typename T>
+T *child(const QWidget &window, const QString &name)
+{
+    return window.findChild<T *>(name);
+}
+
+QString labelText(const QWidget &window, const QString &name)
+{
+    const QLabel *label = child<QLabel>(window, name);
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
+}
+
+} // namespace
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class tst_AboutBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void languageBox();
+    void rowsFollowLanguage_data();
+    void rowsFollowLanguage();
+    void productTextStaysText();
+    void openButtons();
+    void loadFailure_data();
+    void loadFailure();
+    void pluginArgument_data();
+    void pluginArgument();
+    void screenshot();
+
+private:
+    OkelHost host;
+    OkelInterface *okel = nullptr;
+};
+
+void tst_AboutBox::initTestCase()
+{
+    QVERIFY(BundleFixture::install(sampleResources));
+    okel = host.load(QStringLiteral(OKEL_PLUGIN_FILE));
+    QVERIFY2(okel, qPrintable(host.errorString()));
+    // What the demo passes on the example's command line.
+    okel->setVersion(QStringLiteral("2.0"));
+    okel->setTrackId(QStringLiteral("T1"));
+    okel->setStid(QStringLiteral("S1"));
+}
+
+void tst_AboutBox::languageBox()
+{
+    AboutWindow window(okel);
+    const QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
+    QVERIFY(box);
+
+    // Sorted by what the user reads, the product codes shown beside the names.
+    const QStringList titles = { QStringLiteral("Chinese (Simplified) (cn)"),
+                                 QStringLiteral("English (en)"), QStringLiteral("German (de)"),
+                                 QStringLiteral("Japanese (jp)"), QStringLiteral("Portuguese (br)") };
+    const QStringList codes = { QStringLiteral("cn"), QStringLiteral("en"), QStringLiteral("de"),
+                                QStringLiteral("jp"), QStringLiteral("br") };
+    QStringList shownTitles, shownCodes;
+    for (int i = 0; i < box->count(); ++i) {
+        shownTitles << box->itemText(i);
+        shownCodes << box->itemData(i).toString();
+    }
+    QCOMPARE(shownTitles, titles);
+    QCOMPARE(shownCodes, codes);
+
+    QVERIFY(!window.selectLanguage(QStringLiteral("xx")));
+    QVERIFY(!window.selectLanguage(QStringLiteral("ja"))); // a folder name, not a code
+    QVERIFY(window.selectLanguage(QStringLiteral("jp")));
+    QCOMPARE(box->currentText(), QStringLiteral("Japanese (jp)"));
+    QCOMPARE(AboutWindow::languageTitle(QStringLiteral("xx")), QStringLiteral("xx"));
+}
+
+void tst_AboutBox::rowsFollowLanguage_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("segment");
+    QTest::addColumn<QString>("pid");
+    QTest::addColumn<QString>("home");
+
+    QTest::newRow("en to jp") << "en" << "jp" << "ja/" << "7103" << "www.example.com/ja";
+    QTest::newRow("jp to cn, a UTF-16 file") << "jp" << "cn" << "zh/" << "7102" << "www.example.com/zh";
+    QTest::newRow("cn to en") << "cn" << "en" << "" << "7101" << "www.example.com";
+}
+
+void tst_AboutBox::rowsFollowLanguage()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, segment);
+    QFETCH(QString, pid);
+    QFETCH(QString, home);
+
+    AboutWindow window(okel, QStringLiteral("UpgradeURL"));
+    QVERIFY(window.selectLanguage(from));
+    QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
+    QVERIFY(box);
+    // As the user picks it.
+    box->setCurrentIndex(box->findData(to));
+
+    QCOMPARE(labelText(window, QStringLiteral("pid")), pid);
+    QCOMPARE(labelText(window, QStringLiteral("mainPid")), QStringLiteral("7100"));
+    QCOMPARE(labelText(window, QStringLiteral("channel")), QStringLiteral("Website"));
+    QCOMPARE(labelText(window, QStringLiteral("agent")), QStringLiteral("no"));
+    QCOMPARE(labelText(window, QStringLiteral("pluginVersion")), QStringLiteral("1.2.1.0"));
+    QCOMPARE(labelText(window, QStringLiteral("aboutText")),
+             QStringLiteral("<a href=\"%1\">%2</a>")
+                     .arg(sampleAddress("https://www.example.com/%1?pid=%2", segment, pid)
+                                  .toHtmlEscaped(),
+                          home));
+
+    for (const SampleLink &link : sampleLinks) {
+        const QString name = QString::fromLatin1(link.name);
+        QCOMPARE(labelText(window, QStringLiteral("address_") + name),
+                 sampleAddress(link.address, segment, pid));
+        const QPushButton *open = child<QPushButton>(window, QStringLiteral("open_") + name);
+        QVERIFY(open);
+        QVERIFY(open->isEnabled());
+    }
+}
+
+void tst_AboutBox::productTextStaysText()
+{
+    // Product files are outside input: markup in them is shown, not rendered.
+    const auto restore = qScopeGuard([] { BundleFixture::install(sampleResources); });
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"),
+            "\"HomeString\" = \"<img src=x>Lumen & Co\";\n"
+            "\"HomeURL\" = \"https://www.example.com/?a=<b>\";\n"
+            "\"BuyURL\" = \"<b>buy</b>\";\n"));
+
+    AboutWindow window(okel);
+    QVERIFY(window.selectLanguage(QStringLiteral("de")));
+
+    const QLabel *about = child<QLabel>(window, QStringLiteral("aboutText"));
+    QVERIFY(about);
+    QCOMPARE(about->textFormat(), Qt::RichText);
+    QCOMPARE(about->text(),
+             QStringLiteral("<a href=\"https://www.example.com/?a=&lt;b&gt;%1\">"
+                            "&lt;img src=x&gt;Lumen &amp; Co</a>")
+                     .arg(decoration.toHtmlEscaped()));
+
+    const QLabel *buy = child<QLabel>(window, QStringLiteral("address_LinkBuy"));
+    QVERIFY(buy);
+    QCOMPARE(buy->textFormat(), Qt::PlainText);
+    QCOMPARE(buy->text(), QStringLiteral("<b>buy</b>") + decoration);
+
+    // No site link for the About text: it is shown as plain text.
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"),
+                                        "\"HomeString\" = \"<i>Lumen</i>\";\n"));
+    QVERIFY(window.selectLanguage(QStringLiteral("de")));
+    QCOMPARE(about->textFormat(), Qt::PlainText);
+    QCOMPARE(about->text(), QStringLiteral("<i>Lumen</i>"));
+    QCOMPARE(labelText(window, QStringLiteral("address_LinkBuy")), QStringLiteral("(none)"));
+    const QPushButton *open = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
+    QVERIFY(open);
+    QVERIFY(!open->isEnabled());
+}
+
+void tst_AboutBox::openButtons()
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+
+    AboutWindow window(okel);
+    QVERIFY(window.selectLanguage(QStringLiteral("en")));
+
+    QPushButton *buy = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
+    QVERIFY(buy);
+    QTest::mouseClick(buy, Qt::LeftButton);
+    QCOMPARE(recorder.urls,
+             QList<QUrl>({ QUrl(sampleAddress("https://store.example.com/%1buy?pid=%2",
+                                              QString(), QStringLiteral("7101"))) }));
+
+    // The About text opens the site's home page through the plug-in too.
+    QLabel *about = child<QLabel>(window, QStringLiteral("aboutText"));
+    QVERIFY(about);
+    emit about->linkActivated(QStringLiteral("ignored"));
+    QCOMPARE(recorder.urls.size(), 2);
+    QCOMPARE(recorder.urls.last(),
+             QUrl(sampleAddress("https://www.example.com/%1?pid=%2", QString(),
+                                QStringLiteral("7101"))));
+
+    // Without a key the LinkOther row has nothing to open.
+    const QPushButton *other = child<QPushButton>(window, QStringLiteral("open_LinkOther"));
+    QVERIFY(other);
+    QVERIFY(!other->isEnabled());
+    QCOMPARE(labelText(window, QStringLiteral("address_LinkOther")), QStringLiteral("(none)"));
+}
+
+void tst_AboutBox::loadFailure_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no file") << QString() << QStringLiteral("could not be found");
+    QTest::newRow("missing file") << QStringLiteral(OKEL_SOURCE_DIR "/no/such/libokel.so")
+                                  << QString();
+    QTest::newRow("not a plug-in") << QStringLiteral(NOT_A_PLUGIN_FILE) << QString();
+    QTest::newRow("another plug-in") << QStringLiteral(OTHER_PLUGIN_FILE)
+                                     << QStringLiteral("does not implement " OkelInterface_iid);
+}
+
+void tst_AboutBox::loadFailure()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+
+    OkelHost failing;
+    QVERIFY(!failing.load(file));
+    QVERIFY(!failing.errorString().isEmpty());
+    if (!reason.isEmpty())
+        QVERIFY2(failing.errorString().contains(reason), qPrintable(failing.errorString()));
+
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    failing.showLoadFailure();
+    QVERIFY2(shown.contains(failing.errorString()), qPrintable(shown));
+    if (!file.isEmpty())
+        QVERIFY2(shown.contains(file), qPrintable(shown));
+}
+
+void tst_AboutBox::pluginArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("left");
+
+    const QStringList rest = { QStringLiteral("aboutbox"), QStringLiteral("--language"),
+                               QStringLiteral("jp") };
+    QTest::newRow("absent") << rest << false << QString() << rest;
+    QTest::newRow("value apart")
+            << QStringList({ QStringLiteral("aboutbox"), QStringLiteral("--plugin"),
+                             QStringLiteral("/p/libokel.so"), QStringLiteral("--language"),
+                             QStringLiteral("jp") })
+            << true << QStringLiteral("/p/libokel.so") << rest;
+    QTest::newRow("value joined")
+            << QStringList({ QStringLiteral("aboutbox"), QStringLiteral("--language"),
+                             QStringLiteral("jp"), QStringLiteral("--plugin=/p/libokel.so") })
+            << true << QStringLiteral("/p/libokel.so") << rest;
+    // Left for the command-line parser to report.
+    const QStringList noValue = { QStringLiteral("aboutbox"), QStringLiteral("--plugin") };
+    QTest::newRow("no value") << noValue << false << QString() << noValue;
+    const QStringList positional = { QStringLiteral("aboutbox"), QStringLiteral("--"),
+                                     QStringLiteral("--plugin"), QStringLiteral("x") };
+    QTest::newRow("after --") << positional << false << QString() << positional;
+}
+
+void tst_AboutBox::pluginArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, found);
+    QFETCH(QString, path);
+    QFETCH(QStringList, left);
+
+    QList<QByteArray> storage;
+    for (const QString &argument : std::as_const(arguments))
+        storage.append(argument.toLocal8Bit());
+    QList<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.append(argument.data());
+    argv.append(nullptr);
+    int argc = int(storage.size());
+
+    QString taken;
+    QCOMPARE(OkelHost::takePluginArgument(argc, argv.data(), &taken), found);
+    QCOMPARE(taken, path);
+    QStringList remaining;
+    for (int i = 0; i < argc; ++i)
+        remaining.append(QString::fromLocal8Bit(argv.at(i)));
+    QCOMPARE(remaining, left);
+    QCOMPARE(argv.at(argc), nullptr);
+}
+
+void tst_AboutBox::screenshot()
+{
+    AboutWindow window(okel, QStringLiteral("UpgradeURL"));
+    QVERIFY(window.selectLanguage(QStringLiteral("en")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Without a usable font the offscreen platform draws labels empty.
+    QLabel *pid = child<QLabel>(window, QStringLiteral("pid"));
+    QVERIFY(pid);
+    const QImage label = pid->grab().toImage();
+    bool drawn = false;
+    for (int y = 0; y < label.height() && !drawn; ++y) {
+        for (int x = 0; x < label.width() && !drawn; ++x)
+            drawn = label.pixel(x, y) != label.pixel(0, 0);
+    }
+    QVERIFY2(drawn, "no text drawn: is a font installed?");
+
+    const QPixmap shot = window.grab();
+    QVERIFY(shot.save(QStringLiteral(OKEL_SCREENSHOT_FILE)));
+}
+
+QTEST_MAIN(tst_AboutBox)
+#include "tst_aboutbox.moc"
