@@ -1,4 +1,5 @@
 #include "commands_p.h"
+#include "compose_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -18,6 +19,7 @@ struct Command
 
 const Command commands[] = {
     { "inspect", runInspect, false },
+    { "compose", runCompose, false },
 };
 
 } // namespace

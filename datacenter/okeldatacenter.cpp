@@ -1,0 +1,114 @@
+#include "okeldatacenter.h"
+
+#include "okelwindealer.h"
+
+namespace {
+
+// Action codes of the link kinds from LinkInstalled to LinkPrivacyPolicy.
+constexpr const char16_t *actionCodes[] = {
+    u"i", u"u", u"dh", u"dp", u"db", u"r", u"g", u"do", u"ds", u"ck", u"tw", u"ac", u"tc", u"p",
+};
+constexpr int otherLink = 14;
+
+} // namespace
+
+OkelDataCenter::OkelDataCenter()
+{
+    dealer = new OkelWinDealer;
+    // Asked once: the answer decides for the object's whole life whether the
+    // dealer's answers are ever used.
+    agentInfo = dealer->hasAgentInfo();
+}
+
+OkelDataCenter::~OkelDataCenter()
+{
+    delete dealer;
+}
+
+void OkelDataCenter::initData(const QMap<QString, QVariant> &data)
+{
+    linkTemplate = data.value(QStringLiteral("KEL_Link_Address")).toString()
+            + QStringLiteral("/go?pid=%1&a=%2&v=");
+    shortVersion = data.value(QStringLiteral("ShortVersion")).toString();
+    aboutDisplayStrings = data.value(QStringLiteral("AboutUrlDisplayString")).toMap();
+    languagePids = data.value(QStringLiteral("Language2Pid_ConversionTable")).toMap();
+    customParameters = data.value(QStringLiteral("Custom_Link_Parameters")).toMap();
+}
+
+void OkelDataCenter::setLanguageChange(const QString &language)
+{
+    // The configuration follows the code even when the dealer refuses it.
+    this->language = language;
+    languageReady = dealer->setLanguageChange(this->language);
+}
+
+bool OkelDataCenter::hasAgentInfo()
+{
+    return agentInfo;
+}
+
+QList<QString> OkelDataCenter::getLanguageList()
+{
+    return dealer->getLanguageList();
+}
+
+QString OkelDataCenter::getLinkAddress(int type, const QString &extra)
+{
+    if (agentInfo && languageReady)
+        return dealer->getLinkAddress(type, extra);
+
+    QString link = getInitKelLink(type, extra);
+    if (!link.isEmpty())
+        link += shortVersion;
+    return link;
+}
+
+QString OkelDataCenter::getPid()
+{
+    QString pid;
+    if (agentInfo && languageReady)
+        pid = dealer->getPID();
+    // The Windows dealer says "0" when it has no id.
+    if (!pid.isEmpty() && pid != u"0")
+        return pid;
+    return languagePids.value(language).toString();
+}
+
+QString OkelDataCenter::getHomeAddressForAboutShow()
+{
+    QString home;
+    if (agentInfo && languageReady)
+        home = dealer->getHomeAddressForAboutShow();
+    if (!home.isEmpty())
+        return home;
+    return aboutDisplayStrings.value(language).toString();
+}
+
+QString OkelDataCenter::getInitKelLink(int type, const QString &extra)
+{
+    if (type >= 0 && type < otherLink)
+        return fillTemplate(QString::fromUtf16(actionCodes[type]));
+    if (type == otherLink)
+        return getOtherLink(extra);
+    return QString();
+}
+
+QString OkelDataCenter::getOtherLink(const QString &extra)
+{
+    const auto it = customParameters.constFind(extra);
+    if (it == customParameters.constEnd())
+        return QString();
+    return fillTemplate(it.value().toString());
+}
+
+// Two passes of QString::arg, the product id first; each fills every place of
+// the lowest marker left, so markers in the base address are filled as well.
+QString OkelDataCenter::fillTemplate(const QString &action) const
+{
+    // Before the first initData there is no pattern, and QString::arg would
+    // warn about the missing markers.
+    if (linkTemplate.isEmpty())
+        return QString();
+    const QString pid = languagePids.value(language).toString();
+    return linkTemplate.arg(pid).arg(action);
+}

@@ -1,0 +1,126 @@
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+// okel-inspect compose, run as a user runs it, on the shipped example.
+class tst_OkelInspectCompose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void example_data();
+    void example();
+    void unusableConfig_data();
+    void unusableConfig();
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Result run(const QStringList &arguments);
+};
+
+tst_OkelInspectCompose::Result tst_OkelInspectCompose::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(OKEL_INSPECT_FILE),
+                  QStringList { QStringLiteral("compose") } + arguments);
+    Result result;
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void tst_OkelInspectCompose::example_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("whole");
+
+    const QString buy = QStringLiteral("https://www.example.com/go?pid=1234&a=db&v=5.0");
+    QTest::newRow("every kind") << QStringList { QStringLiteral("--language"), QStringLiteral("en") }
+            << QStringList { QStringLiteral("LinkInstalled         https://www.example.com/go?pid=1234&a=i&v=5.0"),
+                             QStringLiteral("LinkBuy               ") + buy,
+                             QStringLiteral("LinkPrivacyPolicy     https://www.example.com/go?pid=1234&a=p&v=5.0"),
+                             QStringLiteral("LinkOther             (empty)"),
+                             QStringLiteral("Pid                   1234"),
+                             QStringLiteral("About text            www.example.com") }
+            << false;
+    QTest::newRow("named kinds, other key")
+            << QStringList { QStringLiteral("--language"), QStringLiteral("cn"), QStringLiteral("--other"),
+                             QStringLiteral("forum"), QStringLiteral("LinkOther"), QStringLiteral("4") }
+            << QStringList { QStringLiteral("LinkOther (forum)     https://www.example.com/go?pid=1235&a=fr&v=5.0"),
+                             QStringLiteral("LinkBuy               https://www.example.com/go?pid=1235&a=db&v=5.0"),
+                             QString(),
+                             QStringLiteral("Pid                   1235"),
+                             QStringLiteral("About text            www.example.cn"), QString() }
+            << true;
+    QTest::newRow("no language, kind outside the table")
+            << QStringList { QStringLiteral("99") }
+            << QStringList { QStringLiteral("99                    (empty)"), QString(),
+                             QStringLiteral("Pid                   (empty)"),
+                             QStringLiteral("About text            (empty)"), QString() }
+            << true;
+}
+
+void tst_OkelInspectCompose::example()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, whole);
+
+    const Result result = run(QStringList { QStringLiteral("--config"),
+                                            QStringLiteral(OKEL_EXAMPLE_CONFIG) } + arguments);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+    const QStringList printed = result.out.split(u'\n');
+    if (whole) {
+        QCOMPARE(printed, lines);
+    } else {
+        // All fifteen kinds, a blank line, pid and About text.
+        QCOMPARE(printed.size(), 15 + 1 + 2 + 1);
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(printed.contains(line), qPrintable(line));
+    }
+}
+
+void tst_OkelInspectCompose::unusableConfig_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("cannot read");
+    QTest::newRow("broken JSON") << QByteArray("{ \"KEL_Link_Address\": ") << QStringLiteral("at offset 22");
+    QTest::newRow("array") << QByteArray("[ 1, 2 ]") << QStringLiteral("not a JSON object");
+}
+
+void tst_OkelInspectCompose::unusableConfig()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    const Result result = run({ QStringLiteral("--config"), path });
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(path) && result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.err.count(u'\n'), 1);
+    QVERIFY(result.err.endsWith(u'\n'));
+}
+
+QTEST_GUILESS_MAIN(tst_OkelInspectCompose)
+#include "tst_okelinspectcompose.moc"
