@@ -6,5 +6,7 @@
 // Each subcommand gets the argument list from its own name on
 // ("inspect" when none was named) and returns the process's exit code.
 int runInspect(const QStringList &arguments);
+int runLint(const QStringList &arguments);
+int runOpen(const QStringList &arguments);
 
 #endif // COMMANDS_P_H

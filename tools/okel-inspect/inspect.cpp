@@ -60,8 +60,10 @@ int runInspect(const QStringList &arguments)
             QStringLiteral("The stid appended to links."), QStringLiteral("stid"));
     const QCommandLineOption otherOption(QStringLiteral("other"),
             QStringLiteral("The key of the page that LinkOther asks for."), QStringLiteral("key"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+            QStringLiteral("Print the answers as JSON, for scripts."));
     parser.addOptions({ pluginOption, versionOption, languageOption, trackIdOption, stidOption,
-                        otherOption });
+                        otherOption, jsonOption });
     if (!parser.parse(arguments)) {
         err << "okel-inspect: " << parser.errorText() << Qt::endl;
         return 2;
@@ -94,18 +96,48 @@ int runInspect(const QStringList &arguments)
         okel->setStid(parser.value(stidOption));
 
     const QJsonObject metaData = host.metaData();
+    const QJsonArray keys = metaData.value(u"MetaData").toObject().value(u"Keys").toArray();
+    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
+    const QString other = parser.value(otherOption);
+    QList<QString> languages = okel->getLanguageList();
+    std::sort(languages.begin(), languages.end());
+
+    if (parser.isSet(jsonOption)) {
+        QJsonObject links;
+        for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind) {
+            links.insert(QString::fromLatin1(linkType.valueToKey(kind)),
+                         okel->getLinkAddress(OkelInterface::LinkType(kind), other));
+        }
+        const QJsonObject plugin {
+            { QStringLiteral("file"), host.fileName() },
+            { QStringLiteral("iid"), metaData.value(u"IID").toString() },
+            { QStringLiteral("className"), metaData.value(u"className").toString() },
+            { QStringLiteral("keys"), keys },
+            { QStringLiteral("version"), okel->getVersion() },
+        };
+        const QJsonObject root {
+            { QStringLiteral("plugin"), plugin },
+            { QStringLiteral("links"), links },
+            { QStringLiteral("otherKey"), other },
+            { QStringLiteral("mainPid"), okel->getMainPID() },
+            { QStringLiteral("pid"), okel->getPid() },
+            { QStringLiteral("channel"), okel->getChannel() },
+            { QStringLiteral("aboutText"), okel->getHomeAddressForAboutShow() },
+            { QStringLiteral("hasAgentInfo"), okel->hasAgentInfo() },
+            { QStringLiteral("languages"), QJsonArray::fromStringList(languages) },
+        };
+        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+
     printRow(out, QStringLiteral("Plug-in"), host.fileName());
     printRow(out, QStringLiteral("IID"), metaData.value(u"IID").toString());
     printRow(out, QStringLiteral("Class name"), metaData.value(u"className").toString());
     printRow(out, QStringLiteral("Keys"),
-             QString::fromUtf8(QJsonDocument(metaData.value(u"MetaData").toObject()
-                                                     .value(u"Keys").toArray())
-                                       .toJson(QJsonDocument::Compact)));
+             QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
     printRow(out, QStringLiteral("Version"), okel->getVersion());
     out << Qt::endl;
 
-    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
-    const QString other = parser.value(otherOption);
     for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind) {
         QString label = QString::fromLatin1(linkType.valueToKey(kind));
         if (kind == OkelInterface::LinkOther && !other.isEmpty())
@@ -114,8 +146,6 @@ int runInspect(const QStringList &arguments)
     }
     out << Qt::endl;
 
-    QList<QString> languages = okel->getLanguageList();
-    std::sort(languages.begin(), languages.end());
     printRow(out, QStringLiteral("Main pid"), shown(okel->getMainPID()));
     printRow(out, QStringLiteral("Pid"), shown(okel->getPid()));
     printRow(out, QStringLiteral("Channel"), shown(okel->getChannel()));

@@ -19,6 +19,8 @@ struct Command
 
 const Command commands[] = {
     { "inspect", runInspect, false },
+    { "lint", runLint, false },
+    { "open", runOpen, true },
     { "compose", runCompose, false },
 };
 

@@ -1,0 +1,498 @@
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+// okel-inspect as its users run it: as a separate process, its output and its
+// exit code. The bundle dealer reads applicationDirPath()/../Resources, so the
+// tool is copied into bundles laid out in a temporary folder.
+class tst_OkelInspect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void inspectTable();
+    void inspectJson();
+    void inspectErrors_data();
+    void inspectErrors();
+
+    void lintFindings();
+    void lintTextForm();
+    void lintExitCodes_data();
+    void lintExitCodes();
+    void dealerAndLintAgree();
+
+    void open_data();
+    void open();
+
+private:
+    QTemporaryDir work;
+    QString sampleTool; // inside a copy of examples/bundle
+    QString brokenTool; // inside a copy of examples/broken-bundle and tests/data/lint
+};
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &program, const QStringList &arguments,
+        const QString &workingDirectory = QString())
+{
+    QProcess process;
+    // open needs a GUI application; nothing opens a browser under offscreen.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QJsonObject parseJson(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON: %s", qPrintable(error.errorString()));
+    return document.object();
+}
+
+// Qt itself may warn on standard error (a missing XDG_RUNTIME_DIR); the tool's
+// own lines start with its name.
+QStringList toolLines(const QString &err)
+{
+    QStringList lines;
+    for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"okel-inspect"))
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+QString makeBundle(const QString &root, const QString &name, const QString &resources)
+{
+    const QString macOS = root + u'/' + name + QStringLiteral("/Contents/MacOS");
+    const QString tool = macOS + QStringLiteral("/okel-inspect");
+    if (!QDir().mkpath(macOS) || !QFile::copy(QStringLiteral(OKEL_INSPECT), tool)
+        || !copyTree(resources, root + u'/' + name + QStringLiteral("/Contents/Resources")))
+        return QString();
+    return tool;
+}
+
+const QString sourceDir = QStringLiteral(OKEL_SOURCE_DIR);
+
+} // namespace
+
+void tst_OkelInspect::initTestCase()
+{
+    QVERIFY(work.isValid());
+    sampleTool = makeBundle(work.path(), QStringLiteral("Sample.app"),
+                            sourceDir + QStringLiteral("/examples/bundle/Contents/Resources"));
+    QVERIFY(!sampleTool.isEmpty());
+    brokenTool = makeBundle(work.path(), QStringLiteral("Broken.app"),
+                            sourceDir + QStringLiteral("/examples/broken-bundle/Contents/Resources"));
+    QVERIFY(!brokenTool.isEmpty());
+    // Two more files, in folders the dealer reads for "it" and "nl".
+    const QString resources = work.filePath(QStringLiteral("Broken.app/Contents/Resources"));
+    QVERIFY(QDir().mkpath(resources + QStringLiteral("/it.lproj")));
+    QVERIFY(QDir().mkpath(resources + QStringLiteral("/nl.lproj")));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/lint/forms.strings"),
+                        resources + QStringLiteral("/it.lproj/InfoPlist.strings")));
+    QVERIFY(QFile::copy(QFINDTESTDATA("data/lint/warnings.strings"),
+                        resources + QStringLiteral("/nl.lproj/InfoPlist.strings")));
+}
+
+void tst_OkelInspect::inspectTable()
+{
+    const Run result = run(sampleTool, { QStringLiteral("--language"), QStringLiteral("en"),
+                                         QStringLiteral("--version"), QStringLiteral("2.0"),
+                                         QStringLiteral("--track-id"), QStringLiteral("T"),
+                                         QStringLiteral("--stid"), QStringLiteral("S") });
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.out.split(u'\n');
+    auto row = [&lines](const QString &label) {
+        for (const QString &line : lines) {
+            if (line.startsWith(label + u' '))
+                return line.mid(22);
+        }
+        return QStringLiteral("(no row)");
+    };
+    QCOMPARE(row(QStringLiteral("Version")), u"1.2.1.0");
+    QCOMPARE(row(QStringLiteral("LinkBuy")),
+             u"https://store.example.com/buy?pid=7101&v=2.0&rnclid=T&cross_end_id=T&stid=S");
+    QCOMPARE(row(QStringLiteral("LinkOther")), u"(empty)");
+    QCOMPARE(row(QStringLiteral("Pid")), u"7101");
+    QCOMPARE(row(QStringLiteral("Agent information")), u"no");
+    QCOMPARE(row(QStringLiteral("Languages")), u"br, cn, de, en, jp");
+}
+
+void tst_OkelInspect::inspectJson()
+{
+    const Run result = run(sampleTool, { QStringLiteral("--json"), QStringLiteral("--language"),
+                                         QStringLiteral("cn"), QStringLiteral("--other"),
+                                         QStringLiteral("UpgradeURL") });
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject root = parseJson(result.out);
+
+    // Scripts rely on these keys.
+    QStringList keys = root.keys();
+    QCOMPARE(keys, QStringList({ u"aboutText"_qs, u"channel"_qs, u"hasAgentInfo"_qs,
+                                 u"languages"_qs, u"links"_qs, u"mainPid"_qs, u"otherKey"_qs,
+                                 u"pid"_qs, u"plugin"_qs }));
+    const QJsonObject plugin = root.value(u"plugin").toObject();
+    QCOMPARE(plugin.keys(), QStringList({ u"className"_qs, u"file"_qs, u"iid"_qs, u"keys"_qs,
+                                          u"version"_qs }));
+    QCOMPARE(plugin.value(u"version").toString(), u"1.2.1.0");
+    QCOMPARE(plugin.value(u"iid").toString(), u"Plugin.PublicLibrary.Module.OkelPlugin");
+
+    const QJsonObject links = root.value(u"links").toObject();
+    QCOMPARE(links.size(), 15);
+    QCOMPARE(links.value(u"LinkBuy").toString(), u"https://store.example.com/zh/buy?pid=7102");
+    QCOMPARE(links.value(u"LinkOther").toString(),
+             u"https://store.example.com/zh/upgrade?pid=7102");
+    QCOMPARE(root.value(u"otherKey").toString(), u"UpgradeURL");
+    QCOMPARE(root.value(u"pid").toString(), u"7102");
+    QCOMPARE(root.value(u"mainPid").toString(), u"7100");
+    QCOMPARE(root.value(u"channel").toString(), u"Website");
+    QCOMPARE(root.value(u"aboutText").toString(), u"www.example.com/zh");
+    QVERIFY(root.value(u"hasAgentInfo").isBool());
+    QCOMPARE(root.value(u"hasAgentInfo").toBool(), false);
+    QCOMPARE(root.value(u"languages").toArray(),
+             QJsonArray({ u"br"_qs, u"cn"_qs, u"de"_qs, u"en"_qs, u"jp"_qs }));
+}
+
+void tst_OkelInspect::inspectErrors_data()
+{
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<QStringList>("extra");
+
+    QTest::newRow("missing file") << work.filePath(QStringLiteral("no-such-plugin.so"))
+                                  << QStringList();
+    QTest::newRow("plain shared library") << QStringLiteral(NOT_A_PLUGIN_FILE) << QStringList();
+    QTest::newRow("another root object") << QStringLiteral(OTHER_PLUGIN_FILE) << QStringList();
+    QTest::newRow("another root object, as JSON")
+            << QStringLiteral(OTHER_PLUGIN_FILE) << QStringList({ QStringLiteral("--json") });
+}
+
+void tst_OkelInspect::inspectErrors()
+{
+    QFETCH(QString, plugin);
+    QFETCH(QStringList, extra);
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           QStringList({ QStringLiteral("--plugin"), plugin }) + extra);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QString());
+    const QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(plugin), qPrintable(lines.first()));
+}
+
+// One line per fault class in examples/broken-bundle, each at its line.
+void tst_OkelInspect::lintFindings()
+{
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           { QStringLiteral("lint"), QStringLiteral("--json"),
+                             QStringLiteral("examples/broken-bundle") },
+                           sourceDir);
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject root = parseJson(result.out);
+
+    const QString resources = QStringLiteral("examples/broken-bundle/Contents/Resources/");
+    QStringList found;
+    for (const QJsonValue &value : root.value(u"findings").toArray()) {
+        const QJsonObject finding = value.toObject();
+        QVERIFY(!finding.value(u"message").toString().isEmpty());
+        const QJsonValue line = finding.value(u"line");
+        found.append(QStringLiteral("%1:%2: %3 %4")
+                             .arg(finding.value(u"file").toString().remove(resources),
+                                  line.isNull() ? QStringLiteral("-")
+                                                : QString::number(line.toInt()),
+                                  finding.value(u"severity").toString(),
+                                  finding.value(u"check").toString()));
+    }
+    const QStringList expected = {
+        u"de.lproj/InfoPlist.strings:1: error utf16-without-bom"_qs,
+        u"en.lproj/InfoPlist.strings:4: error unquoted"_qs,
+        u"en.lproj/InfoPlist.strings:5: error unquoted"_qs,
+        u"en.lproj/InfoPlist.strings:6: error tab-beside-equals"_qs,
+        u"en.lproj/InfoPlist.strings:7: error text-before-semicolon"_qs,
+        u"en.lproj/InfoPlist.strings:8: error escaped-quote"_qs,
+        u"en.lproj/InfoPlist.strings:9: error two-entries"_qs,
+        u"en.lproj/InfoPlist.strings:10: error quote-in-trailing-comment"_qs,
+        u"en.lproj/InfoPlist.strings:11: error multi-line-entry"_qs,
+        u"en.lproj/InfoPlist.strings:13: error missing-semicolon"_qs,
+        u"en.lproj/InfoPlist.strings:14: warning near-miss-key"_qs,
+        u"en.lproj/InfoPlist.strings:15: warning near-miss-key"_qs,
+        u"en.lproj/InfoPlist.strings:16: warning has-agent-value"_qs,
+        u"en.lproj/InfoPlist.strings:17: warning not-http"_qs,
+        u"en.lproj/InfoPlist.strings:18: warning empty-link"_qs,
+        u"en.lproj/InfoPlist.strings:20: warning duplicate-key"_qs,
+        u"en.lproj/InfoPlist.strings:21: note other-link"_qs,
+        u"en.lproj/InfoPlist.strings:22: warning commented-entry"_qs,
+        u"es.lproj/InfoPlist.strings:1: error binary-plist"_qs,
+        u"fr.lproj/InfoPlist.strings:6: warning invalid-utf8"_qs,
+        u"sv.lproj:-: warning unread-folder"_qs,
+        u"zh_CN.lproj:-: warning unread-folder"_qs,
+    };
+    QCOMPARE(found, expected);
+    QCOMPARE(root.value(u"errors").toInt(), 11);
+    QCOMPARE(root.value(u"warnings").toInt(), 10);
+    QCOMPARE(root.value(u"notes").toInt(), 1);
+
+    // The files the dealer reads nothing from, and what they were taken for.
+    QHash<QString, QString> encodings;
+    for (const QJsonValue &value : root.value(u"files").toArray()) {
+        const QJsonObject file = value.toObject();
+        encodings.insert(file.value(u"file").toString().remove(resources),
+                         file.value(u"encoding").toString());
+        if (file.value(u"encoding").toString() != u"UTF-8"
+            && file.value(u"encoding").toString() != u"not UTF-8")
+            QCOMPARE(file.value(u"entries").toArray().size(), 0);
+    }
+    QCOMPARE(encodings.value(u"de.lproj/InfoPlist.strings"_qs), u"UTF-16LE without byte-order mark");
+    QCOMPARE(encodings.value(u"es.lproj/InfoPlist.strings"_qs), u"binary property list");
+    QCOMPARE(encodings.value(u"fr.lproj/InfoPlist.strings"_qs), u"not UTF-8");
+}
+
+// The compiler's form, which editors and CI turn into annotations.
+void tst_OkelInspect::lintTextForm()
+{
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           { QStringLiteral("lint"), QStringLiteral("examples/broken-bundle") },
+                           sourceDir);
+    QCOMPARE(result.exitCode, 1);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(lines.at(1),
+             u"examples/broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:4: error: "
+             "neither the key nor the value is in double quotes; Apple's tools accept that form, "
+             "the dealer does not and skips the line [unquoted]");
+    QCOMPARE(lines.last(), u"11 errors, 10 warnings, 1 note in 6 files");
+    for (const QString &line : lines.mid(0, lines.size() - 1))
+        QVERIFY2(line.startsWith(u"examples/broken-bundle/Contents/Resources/"), qPrintable(line));
+}
+
+void tst_OkelInspect::lintExitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lastLine");
+
+    const QString bundle = QStringLiteral("examples/bundle");
+    const QString warnings = QStringLiteral("tests/data/lint/warnings.strings");
+    QTest::newRow("sample bundle is clean")
+            << QStringList({ bundle }) << 0 << u"0 errors, 0 warnings, 5 notes in 5 files"_qs;
+    QTest::newRow("its Resources folder")
+            << QStringList({ bundle + QStringLiteral("/Contents/Resources") }) << 0
+            << u"0 errors, 0 warnings, 5 notes in 5 files"_qs;
+    QTest::newRow("warnings only") << QStringList({ warnings }) << 0
+                                   << u"0 errors, 4 warnings, 0 notes in 1 file"_qs;
+    QTest::newRow("warnings with --strict") << QStringList({ QStringLiteral("--strict"), warnings })
+                                            << 1 << u"0 errors, 4 warnings, 0 notes in 1 file"_qs;
+    QTest::newRow("expected languages present")
+            << QStringList({ QStringLiteral("--expect"), QStringLiteral("en,cn,jp,br"), bundle })
+            << 0 << u"0 errors, 0 warnings, 5 notes in 5 files"_qs;
+    QTest::newRow("expected language missing")
+            << QStringList({ QStringLiteral("--expect"), QStringLiteral("en,tw"), bundle }) << 1
+            << u"1 error, 0 warnings, 5 notes in 5 files"_qs;
+    QTest::newRow("missing path") << QStringList({ QStringLiteral("examples/no-such-bundle") })
+                                  << 2 << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
+    QTest::newRow("missing path beside errors")
+            << QStringList({ QStringLiteral("examples/broken-bundle"),
+                             QStringLiteral("examples/no-such-bundle") })
+            << 2 << u"11 errors, 10 warnings, 1 note in 6 files"_qs;
+    QTest::newRow("folder without bundle")
+            << QStringList({ QStringLiteral("tests/data/lint") }) << 2
+            << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
+    QTest::newRow("unknown expected code")
+            << QStringList({ QStringLiteral("--expect"), QStringLiteral("xx"), bundle }) << 2
+            << QString();
+}
+
+void tst_OkelInspect::lintExitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lastLine);
+    const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList({ QStringLiteral("lint") })
+                                   + arguments, sourceDir);
+    QCOMPARE(result.exitCode, exitCode);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.isEmpty() ? QString() : lines.last(), lastLine);
+    // A path that cannot be read is named in one line of its own.
+    if (exitCode == 2)
+        QCOMPARE(toolLines(result.err).size(), 1);
+    else
+        QCOMPARE(result.err, QString());
+}
+
+// The lint's entries are what the dealer loads: the same files, both readings.
+void tst_OkelInspect::dealerAndLintAgree()
+{
+    const QString bundle = work.filePath(QStringLiteral("Broken.app"));
+    const Run lint = run(brokenTool, { QStringLiteral("lint"), QStringLiteral("--json"), bundle });
+    QCOMPARE(lint.exitCode, 1);
+    const QJsonObject report = parseJson(lint.out);
+    const QJsonArray files = report.value(u"files").toArray();
+    QSet<QString> errorLines;
+    for (const QJsonValue &value : report.value(u"findings").toArray()) {
+        const QJsonObject finding = value.toObject();
+        if (finding.value(u"severity").toString() == u"error")
+            errorLines.insert(finding.value(u"file").toString() + u':'
+                              + QString::number(finding.value(u"line").toInt()));
+    }
+
+    const QHash<QString, QString> codes = {
+        { u"en"_qs, u"en"_qs }, { u"de"_qs, u"de"_qs }, { u"fr"_qs, u"fr"_qs },
+        { u"es"_qs, u"es"_qs }, { u"it"_qs, u"it"_qs }, { u"nl"_qs, u"nl"_qs },
+    };
+    const QHash<QString, QString> linkNames = {
+        { u"InstallURL"_qs, u"LinkInstalled"_qs }, { u"UpdateURL"_qs, u"LinkUpdated"_qs },
+        { u"HomeURL"_qs, u"LinkSiteHome"_qs }, { u"ProductURL"_qs, u"LinkProductHome"_qs },
+        { u"BuyURL"_qs, u"LinkBuy"_qs }, { u"RegisterURL"_qs, u"LinkThanksRegister"_qs },
+        { u"GuideURL"_qs, u"LinkProductGuide"_qs }, { u"HelpOnlineURL"_qs, u"LinkSupport"_qs },
+        { u"CustomerServiceURL"_qs, u"LinkCustomerCenter"_qs },
+        { u"RegisterQueryURL"_qs, u"LinkRegisterQuery"_qs },
+        { u"OrderFaqURL"_qs, u"LinkOrderFaq"_qs },
+        { u"AccountCenterURL"_qs, u"LinkAccountCenter"_qs },
+        { u"TermsServiceURL"_qs, u"LinkTermsService"_qs },
+        { u"PrivacyPolicyURL"_qs, u"LinkPrivacyPolicy"_qs },
+    };
+
+    int compared = 0;
+    for (const QJsonValue &value : files) {
+        const QJsonObject file = value.toObject();
+        const QString folder = QFileInfo(file.value(u"file").toString()).dir().dirName().chopped(6);
+        if (!codes.contains(folder))
+            continue; // sv.lproj and zh_CN.lproj: no code reads them
+        ++compared;
+
+        // What the entries make of a dealer that starts afresh.
+        QJsonObject links;
+        for (const QString &name : linkNames)
+            links.insert(name, QString());
+        QString pid, mainPid, about, channel = QStringLiteral("SEO"), otherKey, otherValue;
+        bool agent = false;
+        for (const QJsonValue &entryValue : file.value(u"entries").toArray()) {
+            const QJsonObject entry = entryValue.toObject();
+            const QString key = entry.value(u"key").toString();
+            const QString text = entry.value(u"value").toString();
+            // A line the lint calls unread holds no entry.
+            QVERIFY(!errorLines.contains(file.value(u"file").toString() + u':'
+                                         + QString::number(entry.value(u"line").toInt())));
+            if (key == u"HasAgent")
+                agent = agent || text == u"1";
+            else if (key == u"pid")
+                pid = text;
+            else if (key == u"MainPid")
+                mainPid = text;
+            else if (key == u"HomeString")
+                about = text;
+            else if (key == u"ChannelString")
+                channel = text;
+            else if (linkNames.contains(key))
+                links.insert(linkNames.value(key), text);
+            else
+                otherKey = key;
+        }
+        for (const QJsonValue &entryValue : file.value(u"entries").toArray()) {
+            if (entryValue.toObject().value(u"key").toString() == otherKey)
+                otherValue = entryValue.toObject().value(u"value").toString();
+        }
+        links.insert(u"LinkOther"_qs, otherValue);
+
+        const Run inspect = run(brokenTool, { QStringLiteral("--json"), QStringLiteral("--language"),
+                                              codes.value(folder), QStringLiteral("--other"),
+                                              otherKey });
+        QCOMPARE(inspect.exitCode, 0);
+        const QJsonObject dealer = parseJson(inspect.out);
+        QCOMPARE(dealer.value(u"links").toObject(), links);
+        QCOMPARE(dealer.value(u"pid").toString(), pid);
+        QCOMPARE(dealer.value(u"mainPid").toString(), mainPid);
+        QCOMPARE(dealer.value(u"aboutText").toString(), about);
+        QCOMPARE(dealer.value(u"channel").toString(), channel);
+        QCOMPARE(dealer.value(u"hasAgentInfo").toBool(), agent);
+    }
+    QCOMPARE(compared, codes.size());
+}
+
+void tst_OkelInspect::open_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString buy = u"Opening LinkBuy in the default browser: "
+                        "https://store.example.com/buy?pid=7101&v=2.0"_qs;
+    QTest::newRow("enumerator name") << QStringList({ u"LinkBuy"_qs }) << 0 << buy;
+    QTest::newRow("without prefix, any case") << QStringList({ u"buy"_qs }) << 0 << buy;
+    QTest::newRow("number") << QStringList({ u"4"_qs }) << 0 << buy;
+    QTest::newRow("other link by key")
+            << QStringList({ u"14"_qs, u"--other"_qs, u"UpgradeURL"_qs }) << 0
+            << u"Opening LinkOther in the default browser: "
+               "https://store.example.com/upgrade?pid=7101&v=2.0"_qs;
+    QTest::newRow("other link without key")
+            << QStringList({ u"Other"_qs }) << 1
+            << u"okel-inspect: LinkOther (no --other key) has no address; nothing was opened"_qs;
+    QTest::newRow("LinkNone as -1") << QStringList({ u"-1"_qs }) << 1
+                                    << u"okel-inspect: LinkNone has no address; nothing was opened"_qs;
+    QTest::newRow("LinkCount") << QStringList({ u"LinkCount"_qs }) << 1
+                               << u"okel-inspect: LinkCount has no address; nothing was opened"_qs;
+    QTest::newRow("unknown name") << QStringList({ u"Sell"_qs }) << 2
+                                  << u"okel-inspect: Sell is not a link kind"_qs;
+    QTest::newRow("number outside LinkType") << QStringList({ u"99"_qs }) << 2
+                                             << u"okel-inspect: 99 is not a link kind"_qs;
+}
+
+void tst_OkelInspect::open()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const Run result = run(sampleTool, QStringList({ u"open"_qs }) + arguments
+                                   + QStringList({ u"--language"_qs, u"en"_qs, u"--version"_qs,
+                                                   u"2.0"_qs }));
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(result.out, message + u'\n');
+        QCOMPARE(toolLines(result.err), QStringList());
+    } else {
+        QCOMPARE(result.out, QString());
+        QCOMPARE(toolLines(result.err), QStringList({ message }));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_OkelInspect)
+#include "tst_okelinspect.moc"
