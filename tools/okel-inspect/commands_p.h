@@ -8,5 +8,6 @@
 int runInspect(const QStringList &arguments);
 int runLint(const QStringList &arguments);
 int runOpen(const QStringList &arguments);
+int runCompose(const QStringList &arguments);
 
 #endif // COMMANDS_P_H

@@ -1,4 +1,4 @@
-#include "compose_p.h"
+#include "commands_p.h"
 #include "pluginhost_p.h"
 
 #include <okel/okeldatacenter.h>

@@ -1,5 +1,4 @@
 #include "commands_p.h"
-#include "compose_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
