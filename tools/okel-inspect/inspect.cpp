@@ -43,7 +43,11 @@ int runInspect(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Loads an okel plug-in as a host does and prints what it answers.\n"
-            "--version alone prints this tool's version."));
+            "--version alone prints this tool's version.\n\n"
+            "Other commands (each with its own --help):\n"
+            "  lint PATH...          what the bundle dealer skips in InfoPlist.strings files\n"
+            "  open KIND             opens a link kind's address in the default browser\n"
+            "  compose --config FILE the links an OkelDataCenter builds from a JSON file"));
     parser.addHelpOption();
     const QCommandLineOption pluginOption(QStringLiteral("plugin"),
             QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
