@@ -83,11 +83,26 @@ run_tests() {
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
 }
 
+# ./dev.sh bench [benchmark options]: the AES benchmarks on one core, twice:
+# with OpenSSL's defaults (AES-NI), then with OpenSSL's software AES (AES-NI
+# and its SSSE3 code masked off) for the 1 MiB texts. Each run ends with its
+# table of speed ratios.
+bench() {
+    configure_and_build "$build_dir"
+    local binary=$build_dir/bench/bench_aescodec
+    echo "== OpenSSL with its default code (AES-NI)"
+    taskset -c 0 "$binary" "$@"
+    echo
+    echo "== OpenSSL's software AES, 1 MiB texts"
+    OPENSSL_ia32cap='~0x200020200000000' taskset -c 0 "$binary" --benchmark_filter='/1MiB' "$@"
+}
+
 command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
     test)  install_missing "${packages[@]}"; run_tests "$@" ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;
-    *)     echo "usage: $0 demo [--gui]|test|screenshot" >&2; exit 2 ;;
+    bench) install_missing "${packages[@]}"; bench "$@" ;;
+    *)     echo "usage: $0 demo [--gui]|test|screenshot|bench" >&2; exit 2 ;;
 esac

@@ -1,0 +1,663 @@
+#include "aescodec.h"
+
+#include <QtCore/qendian.h>
+
+#include <cstring>
+
+namespace {
+
+Q_ALWAYS_INLINE quint32 load32(const uchar *bytes)
+{
+    return qFromLittleEndian<quint32>(bytes);
+}
+
+Q_ALWAYS_INLINE void store32(uchar *bytes, quint32 value)
+{
+    qToLittleEndian<quint32>(value, bytes);
+}
+
+Q_ALWAYS_INLINE quint32 rotateRight(quint32 value, int bits)
+{
+    return (value >> bits) | (value << (32 - bits));
+}
+
+// xtime on the four bytes of a column at once.
+Q_ALWAYS_INLINE quint32 xtime4(quint32 column)
+{
+    return ((column & 0x7f7f7f7fu) << 1) ^ (((column >> 7) & 0x01010101u) * 0x1bu);
+}
+
+constexpr int BlockBytes = 16;
+constexpr int MaxScheduleBytes = 240;
+
+// Padding for 16-byte blocks is handed out as raw data over these constants,
+// so that padding a text costs no allocation.
+struct BlockPadding
+{
+    char zero[BlockBytes];
+    char iso[BlockBytes];
+    char pkcs7[BlockBytes + 1][BlockBytes];
+};
+
+constexpr BlockPadding makeBlockPadding()
+{
+    BlockPadding padding = {};
+    padding.iso[0] = char(0x80);
+    for (int count = 1; count <= BlockBytes; ++count) {
+        for (int k = 0; k < count; ++k)
+            padding.pkcs7[count][k] = char(count);
+    }
+    return padding;
+}
+
+constexpr BlockPadding blockPadding = makeBlockPadding();
+
+} // namespace
+
+AESCodec::AESCodec(Aes level, Mode mode, Padding padding)
+    : QObject(nullptr),
+      nb(4),
+      blockLength(BlockBytes),
+      keySize(level),
+      mode(mode),
+      nk(4),
+      keyLength(16),
+      nr(10),
+      expandedKeyLength(176),
+      padding(padding),
+      state(nullptr),
+      sbox{
+            0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5, 0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
+            0xca, 0x82, 0xc9, 0x7d, 0xfa, 0x59, 0x47, 0xf0, 0xad, 0xd4, 0xa2, 0xaf, 0x9c, 0xa4, 0x72, 0xc0,
+            0xb7, 0xfd, 0x93, 0x26, 0x36, 0x3f, 0xf7, 0xcc, 0x34, 0xa5, 0xe5, 0xf1, 0x71, 0xd8, 0x31, 0x15,
+            0x04, 0xc7, 0x23, 0xc3, 0x18, 0x96, 0x05, 0x9a, 0x07, 0x12, 0x80, 0xe2, 0xeb, 0x27, 0xb2, 0x75,
+            0x09, 0x83, 0x2c, 0x1a, 0x1b, 0x6e, 0x5a, 0xa0, 0x52, 0x3b, 0xd6, 0xb3, 0x29, 0xe3, 0x2f, 0x84,
+            0x53, 0xd1, 0x00, 0xed, 0x20, 0xfc, 0xb1, 0x5b, 0x6a, 0xcb, 0xbe, 0x39, 0x4a, 0x4c, 0x58, 0xcf,
+            0xd0, 0xef, 0xaa, 0xfb, 0x43, 0x4d, 0x33, 0x85, 0x45, 0xf9, 0x02, 0x7f, 0x50, 0x3c, 0x9f, 0xa8,
+            0x51, 0xa3, 0x40, 0x8f, 0x92, 0x9d, 0x38, 0xf5, 0xbc, 0xb6, 0xda, 0x21, 0x10, 0xff, 0xf3, 0xd2,
+            0xcd, 0x0c, 0x13, 0xec, 0x5f, 0x97, 0x44, 0x17, 0xc4, 0xa7, 0x7e, 0x3d, 0x64, 0x5d, 0x19, 0x73,
+            0x60, 0x81, 0x4f, 0xdc, 0x22, 0x2a, 0x90, 0x88, 0x46, 0xee, 0xb8, 0x14, 0xde, 0x5e, 0x0b, 0xdb,
+            0xe0, 0x32, 0x3a, 0x0a, 0x49, 0x06, 0x24, 0x5c, 0xc2, 0xd3, 0xac, 0x62, 0x91, 0x95, 0xe4, 0x79,
+            0xe7, 0xc8, 0x37, 0x6d, 0x8d, 0xd5, 0x4e, 0xa9, 0x6c, 0x56, 0xf4, 0xea, 0x65, 0x7a, 0xae, 0x08,
+            0xba, 0x78, 0x25, 0x2e, 0x1c, 0xa6, 0xb4, 0xc6, 0xe8, 0xdd, 0x74, 0x1f, 0x4b, 0xbd, 0x8b, 0x8a,
+            0x70, 0x3e, 0xb5, 0x66, 0x48, 0x03, 0xf6, 0x0e, 0x61, 0x35, 0x57, 0xb9, 0x86, 0xc1, 0x1d, 0x9e,
+            0xe1, 0xf8, 0x98, 0x11, 0x69, 0xd9, 0x8e, 0x94, 0x9b, 0x1e, 0x87, 0xe9, 0xce, 0x55, 0x28, 0xdf,
+            0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16
+      },
+      invSbox{
+            0x52, 0x09, 0x6a, 0xd5, 0x30, 0x36, 0xa5, 0x38, 0xbf, 0x40, 0xa3, 0x9e, 0x81, 0xf3, 0xd7, 0xfb,
+            0x7c, 0xe3, 0x39, 0x82, 0x9b, 0x2f, 0xff, 0x87, 0x34, 0x8e, 0x43, 0x44, 0xc4, 0xde, 0xe9, 0xcb,
+            0x54, 0x7b, 0x94, 0x32, 0xa6, 0xc2, 0x23, 0x3d, 0xee, 0x4c, 0x95, 0x0b, 0x42, 0xfa, 0xc3, 0x4e,
+            0x08, 0x2e, 0xa1, 0x66, 0x28, 0xd9, 0x24, 0xb2, 0x76, 0x5b, 0xa2, 0x49, 0x6d, 0x8b, 0xd1, 0x25,
+            0x72, 0xf8, 0xf6, 0x64, 0x86, 0x68, 0x98, 0x16, 0xd4, 0xa4, 0x5c, 0xcc, 0x5d, 0x65, 0xb6, 0x92,
+            0x6c, 0x70, 0x48, 0x50, 0xfd, 0xed, 0xb9, 0xda, 0x5e, 0x15, 0x46, 0x57, 0xa7, 0x8d, 0x9d, 0x84,
+            0x90, 0xd8, 0xab, 0x00, 0x8c, 0xbc, 0xd3, 0x0a, 0xf7, 0xe4, 0x58, 0x05, 0xb8, 0xb3, 0x45, 0x06,
+            0xd0, 0x2c, 0x1e, 0x8f, 0xca, 0x3f, 0x0f, 0x02, 0xc1, 0xaf, 0xbd, 0x03, 0x01, 0x13, 0x8a, 0x6b,
+            0x3a, 0x91, 0x11, 0x41, 0x4f, 0x67, 0xdc, 0xea, 0x97, 0xf2, 0xcf, 0xce, 0xf0, 0xb4, 0xe6, 0x73,
+            0x96, 0xac, 0x74, 0x22, 0xe7, 0xad, 0x35, 0x85, 0xe2, 0xf9, 0x37, 0xe8, 0x1c, 0x75, 0xdf, 0x6e,
+            0x47, 0xf1, 0x1a, 0x71, 0x1d, 0x29, 0xc5, 0x89, 0x6f, 0xb7, 0x62, 0x0e, 0xaa, 0x18, 0xbe, 0x1b,
+            0xfc, 0x56, 0x3e, 0x4b, 0xc6, 0xd2, 0x79, 0x20, 0x9a, 0xdb, 0xc0, 0xfe, 0x78, 0xcd, 0x5a, 0xf4,
+            0x1f, 0xdd, 0xa8, 0x33, 0x88, 0x07, 0xc7, 0x31, 0xb1, 0x12, 0x10, 0x59, 0x27, 0x80, 0xec, 0x5f,
+            0x60, 0x51, 0x7f, 0xa9, 0x19, 0xb5, 0x4a, 0x0d, 0x2d, 0xe5, 0x7a, 0x9f, 0x93, 0xc9, 0x9c, 0xef,
+            0xa0, 0xe0, 0x3b, 0x4d, 0xae, 0x2a, 0xf5, 0xb0, 0xc8, 0xeb, 0xbb, 0x3c, 0x83, 0x53, 0x99, 0x61,
+            0x17, 0x2b, 0x04, 0x7e, 0xba, 0x77, 0xd6, 0x26, 0xe1, 0x69, 0x14, 0x63, 0x55, 0x21, 0x0c, 0x7d
+      },
+      rcon{0x8d, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36, 0x6c, 0xd8, 0xab}
+{
+    // Any other value keeps the Aes128 parameters but is stored as given.
+    switch (level) {
+    case Aes192:
+        nk = 6;
+        keyLength = 24;
+        nr = 12;
+        break;
+    case Aes256:
+        nk = 8;
+        keyLength = 32;
+        nr = 14;
+        break;
+    default:
+        break;
+    }
+    expandedKeyLength = 4 * nb * (nr + 1);
+}
+
+AESCodec::~AESCodec() = default;
+
+QByteArray AESCodec::Crypt(Aes level, Mode mode, const QByteArray &rawText,
+                           const QByteArray &key, const QByteArray &iv, Padding padding)
+{
+    AESCodec codec(level, mode, padding);
+    return codec.encode(rawText, key, iv);
+}
+
+QByteArray AESCodec::Decrypt(Aes level, Mode mode, const QByteArray &rawText,
+                             const QByteArray &key, const QByteArray &iv, Padding padding)
+{
+    AESCodec codec(level, mode, padding);
+    return codec.decode(rawText, key, iv);
+}
+
+QByteArray AESCodec::ExpandKey(Aes level, Mode mode, const QByteArray &key)
+{
+    AESCodec codec(level, mode, Iso);
+    return codec.expandKey(key);
+}
+
+QByteArray AESCodec::RemovePadding(const QByteArray &rawText, Padding padding)
+{
+    if (rawText.isEmpty())
+        return rawText;
+
+    const auto *bytes = reinterpret_cast<const uchar *>(rawText.constData());
+    qsizetype length = rawText.size();
+    switch (padding) {
+    case Zero:
+        while (length > 0 && bytes[length - 1] == 0x00)
+            --length;
+        return rawText.left(length);
+    case Pkcs7: {
+        // Read as a signed byte: 0x80 and above never count as a length.
+        const int count = static_cast<qint8>(bytes[length - 1]);
+        if (count >= 1 && count <= length)
+            return rawText.left(length - count);
+        return rawText;
+    }
+    case Iso: {
+        qsizetype last = length - 1;
+        while (last >= 0 && bytes[last] == 0x00)
+            --last;
+        if (last >= 0 && bytes[last] == 0x80)
+            return rawText.left(last);
+        return rawText;
+    }
+    default:
+        return rawText;
+    }
+}
+
+QByteArray AESCodec::expandKey(const QByteArray &key)
+{
+    const qsizetype keyBytes = 4 * nk;
+    if (key.size() < keyBytes)
+        return QByteArray();
+
+    // Key bytes beyond 4*Nk are not part of the schedule; they follow it,
+    // where the block operations never read.
+    QByteArray schedule(expandedKeyLength + (key.size() - keyBytes), Qt::Uninitialized);
+    auto *bytes = reinterpret_cast<uchar *>(schedule.data());
+    expandKeyInto(key, bytes);
+    std::memcpy(bytes + expandedKeyLength, key.constData() + keyBytes, key.size() - keyBytes);
+    return schedule;
+}
+
+namespace {
+
+Q_ALWAYS_INLINE quint32 subWord(const quint8 *sbox, quint32 word)
+{
+    return quint32(sbox[word & 0xff])
+            | quint32(sbox[(word >> 8) & 0xff]) << 8
+            | quint32(sbox[(word >> 16) & 0xff]) << 16
+            | quint32(sbox[word >> 24]) << 24;
+}
+
+// KeyExpansion, Nk words per step, with the last Nk words held in registers.
+// Within a step word k is (w[0] ^ ... ^ w[k]) ^ temp, so the running XORs are
+// formed while the S-box look-ups of temp are still under way, and the
+// serial chain from one step to the next is the look-ups plus one XOR.
+// Every step runs whole; words past the end of the schedule are not stored.
+template <int Nk>
+struct ScheduleSteps
+{
+    ScheduleSteps(const quint8 *sbox, const quint8 *rcon, uchar *schedule, int words,
+                  const QByteArray &key)
+        : sbox(sbox), rcon(rcon), schedule(schedule), words(words)
+    {
+        const auto *keyBytes = reinterpret_cast<const uchar *>(key.constData());
+        for (int k = 0; k < Nk; ++k) {
+            w[k] = load32(keyBytes + 4 * k);
+            store32(schedule + 4 * k, w[k]);
+        }
+    }
+
+    Q_ALWAYS_INLINE void step()
+    {
+        // RotWord, SubWord and the round constant; byte 0 is the low lane.
+        // The round constant goes into the running XORs, off the chain.
+        const quint32 last = w[Nk - 1];
+        const quint32 temp = quint32(sbox[(last >> 8) & 0xff])
+                | quint32(sbox[(last >> 16) & 0xff]) << 8
+                | quint32(sbox[last >> 24]) << 16
+                | quint32(sbox[last & 0xff]) << 24;
+        constexpr int half = Nk == 8 ? 4 : Nk;
+        quint32 running = rcon[rconIndex++];
+        for (int k = 0; k < half; ++k) {
+            running ^= w[k];
+            w[k] = running ^ temp;
+        }
+        if (Nk == 8) {
+            // The extra SubWord of 256-bit keys, at i mod Nk = 4.
+            const quint32 middle = subWord(sbox, w[3]);
+            running = 0;
+            for (int k = 4; k < Nk; ++k) {
+                running ^= w[k];
+                w[k] = running ^ middle;
+            }
+        }
+        // A 4-word schedule (44 words) always ends on a whole step.
+        for (int k = 0; k < Nk && (Nk == 4 || produced + k < words); ++k)
+            store32(schedule + 4 * (produced + k), w[k]);
+        produced += Nk;
+    }
+
+    void run()
+    {
+        while (produced < words)
+            step();
+    }
+
+    const quint8 *sbox;
+    const quint8 *rcon;
+    uchar *schedule;
+    const int words;
+    quint32 w[Nk];
+    int produced = Nk;
+    int rconIndex = 1;
+};
+
+} // namespace
+
+Q_ALWAYS_INLINE bool AESCodec::expandKeyInto(const QByteArray &key, uchar *schedule) const
+{
+    if (key.size() < 4 * nk)
+        return false;
+
+    const int words = nb * (nr + 1);
+    // The extra SubWord belongs to the key size Aes256 (the only one with
+    // Nk 8), as the standard defines it.
+    if (keySize == Aes256)
+        ScheduleSteps<8>(sbox, rcon, schedule, words, key).run();
+    else if (nk == 6)
+        ScheduleSteps<6>(sbox, rcon, schedule, words, key).run();
+    else
+        ScheduleSteps<4>(sbox, rcon, schedule, words, key).run();
+    return true;
+}
+
+// The round steps work on the four column words, which stay in registers for
+// all rounds of a block; they are forced inline into cipher() and invCipher()
+// for that reason.
+
+Q_ALWAYS_INLINE void AESCodec::addRoundKey(quint8 round, const uchar *expandedKey,
+                                           Block &block) const
+{
+    const uchar *roundKey = expandedKey + 4 * nb * round;
+    for (int c = 0; c < 4; ++c)
+        block.column[c] ^= load32(roundKey + 4 * c);
+}
+
+// SubBytes and ShiftRows in one pass: every byte is looked up once, read from
+// the column that ShiftRows moves it from.
+Q_ALWAYS_INLINE void AESCodec::subBytes(Block &block) const
+{
+    const Block in = block;
+    for (int c = 0; c < 4; ++c) {
+        block.column[c] = quint32(sbox[in.column[shiftRows(0, c)] & 0xff])
+                | quint32(sbox[(in.column[shiftRows(1, c)] >> 8) & 0xff]) << 8
+                | quint32(sbox[(in.column[shiftRows(2, c)] >> 16) & 0xff]) << 16
+                | quint32(sbox[in.column[shiftRows(3, c)] >> 24]) << 24;
+    }
+}
+
+// InvShiftRows and InvSubBytes in one pass, as above.
+Q_ALWAYS_INLINE void AESCodec::invSubBytes(Block &block) const
+{
+    const Block in = block;
+    for (int c = 0; c < 4; ++c) {
+        block.column[c] = quint32(invSbox[in.column[invShiftRows(0, c)] & 0xff])
+                | quint32(invSbox[(in.column[invShiftRows(1, c)] >> 8) & 0xff]) << 8
+                | quint32(invSbox[(in.column[invShiftRows(2, c)] >> 16) & 0xff]) << 16
+                | quint32(invSbox[in.column[invShiftRows(3, c)] >> 24]) << 24;
+    }
+}
+
+// ak ^= t ^ xtime(ak ^ ak+1) with t = a0^a1^a2^a3, in four lanes: rotating
+// right by 8 brings a(k+1) into lane k. ak ^ t is a(k+1) ^ a(k+2) ^ a(k+3),
+// which is lane k of rotate8(a) ^ rotate16(pairs).
+Q_ALWAYS_INLINE void AESCodec::mixColumns(Block &block) const
+{
+    for (int c = 0; c < 4; ++c) {
+        const quint32 a = block.column[c];
+        const quint32 next = rotateRight(a, 8);
+        const quint32 pairs = a ^ next;
+        block.column[c] = next ^ rotateRight(pairs, 16) ^ xtime4(pairs);
+    }
+}
+
+// InvMixColumns = MixColumns after the pre-step a0 ^= 4(a0^a2), a1 ^= 4(a1^a3),
+// a2 ^= 4(a0^a2), a3 ^= 4(a1^a3): two more xtimes instead of a full 0e/0b/0d/09
+// multiplication.
+Q_ALWAYS_INLINE void AESCodec::invMixColumns(Block &block) const
+{
+    for (int c = 0; c < 4; ++c) {
+        const quint32 a = block.column[c];
+        block.column[c] = a ^ xtime4(xtime4(a ^ rotateRight(a, 16)));
+    }
+    mixColumns(block);
+}
+
+Q_ALWAYS_INLINE void AESCodec::cipher(const uchar *expandedKey, Block &block) const
+{
+    addRoundKey(0, expandedKey, block);
+    for (int round = 1; round < nr; ++round) {
+        subBytes(block);
+        mixColumns(block);
+        addRoundKey(quint8(round), expandedKey, block);
+    }
+    subBytes(block);
+    addRoundKey(quint8(nr), expandedKey, block);
+}
+
+Q_ALWAYS_INLINE void AESCodec::invCipher(const uchar *expandedKey, Block &block) const
+{
+    addRoundKey(quint8(nr), expandedKey, block);
+    for (int round = nr - 1; round > 0; --round) {
+        invSubBytes(block);
+        addRoundKey(quint8(round), expandedKey, block);
+        invMixColumns(block);
+    }
+    invSubBytes(block);
+    addRoundKey(0, expandedKey, block);
+}
+
+// The first block of a call with a 128-bit schedule is encrypted while the
+// key is expanded: each schedule step gives exactly the next round key, which
+// is used straight from registers, so the serial chain of the schedule and
+// the rounds overlap instead of running one after the other. The schedule is
+// complete when the block is, for the blocks that follow. (With 192- and
+// 256-bit keys the steps do not line up with the rounds, and the overlap
+// measured no faster than expanding first.)
+Q_ALWAYS_INLINE void AESCodec::cipherExpanding(const QByteArray &key, uchar *expandedKey,
+                                               Block &block) const
+{
+    ScheduleSteps<4> steps(sbox, rcon, expandedKey, nb * (nr + 1), key);
+    for (int c = 0; c < 4; ++c)
+        block.column[c] ^= steps.w[c];
+    for (int round = 1; round < nr; ++round) {
+        steps.step();
+        subBytes(block);
+        mixColumns(block);
+        for (int c = 0; c < 4; ++c)
+            block.column[c] ^= steps.w[c];
+    }
+    steps.step();
+    subBytes(block);
+    for (int c = 0; c < 4; ++c)
+        block.column[c] ^= steps.w[c];
+}
+
+namespace {
+
+Q_ALWAYS_INLINE void loadBlock(const uchar *bytes, quint32 *columns)
+{
+    for (int c = 0; c < 4; ++c)
+        columns[c] = load32(bytes + 4 * c);
+}
+
+Q_ALWAYS_INLINE void storeBlock(uchar *bytes, const quint32 *columns)
+{
+    for (int c = 0; c < 4; ++c)
+        store32(bytes + 4 * c, columns[c]);
+}
+
+} // namespace
+
+QByteArray AESCodec::encode(const QByteArray &rawText, const QByteArray &key, const QByteArray &iv)
+{
+    if (mode != Ecb && mode != Cbc && mode != Cfb && mode != Ofb)
+        return QByteArray();
+    if (mode != Ecb && iv.size() != blockLength)
+        return QByteArray();
+
+    // The key is expanded before or during the first block's encryption.
+    if (key.size() < 4 * nk)
+        return QByteArray();
+    uchar schedule[MaxScheduleBytes];
+
+    // Whole blocks are read straight from the text; only the last one is
+    // copied, to take the padding.
+    const auto *in = reinterpret_cast<const uchar *>(rawText.constData());
+    const qsizetype wholeBlocks = rawText.size() / BlockBytes;
+    const int rest = int(rawText.size() % BlockBytes);
+    const QByteArray pad = getPadding(rest, BlockBytes);
+    uchar last[BlockBytes];
+    const bool hasLast = rest + pad.size() == BlockBytes;
+    if (hasLast) {
+        std::memcpy(last, in + wholeBlocks * BlockBytes, rest);
+        std::memcpy(last + rest, pad.constData(), pad.size());
+    }
+
+    const qsizetype outBlocks = wholeBlocks + (hasLast ? 1 : 0);
+    if (outBlocks == 0)
+        return QByteArray();
+    QByteArray result(outBlocks * BlockBytes, Qt::Uninitialized);
+    state = &result;
+    auto *out = reinterpret_cast<uchar *>(result.data());
+
+    Block chain = {};
+    if (mode != Ecb)
+        loadBlock(reinterpret_cast<const uchar *>(iv.constData()), chain.column);
+
+    const auto run = [&](const uchar *from, uchar *to, qsizetype blocks, const auto &encrypt) {
+        Block block;
+        switch (mode) {
+        case Ecb:
+            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
+                loadBlock(from, block.column);
+                encrypt(block);
+                storeBlock(to, block.column);
+            }
+            break;
+        case Cbc:
+            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
+                loadBlock(from, block.column);
+                for (int c = 0; c < 4; ++c)
+                    chain.column[c] ^= block.column[c];
+                encrypt(chain);
+                storeBlock(to, chain.column);
+            }
+            break;
+        case Cfb:
+            // The chain is the previous cipher block, the IV at first.
+            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
+                encrypt(chain);
+                loadBlock(from, block.column);
+                for (int c = 0; c < 4; ++c)
+                    chain.column[c] ^= block.column[c];
+                storeBlock(to, chain.column);
+            }
+            break;
+        case Ofb:
+            // The chain is the keystream block.
+            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
+                encrypt(chain);
+                loadBlock(from, block.column);
+                for (int c = 0; c < 4; ++c)
+                    block.column[c] ^= chain.column[c];
+                storeBlock(to, block.column);
+            }
+            break;
+        }
+    };
+    const bool overlapSchedule = nk == 4;
+    if (!overlapSchedule)
+        expandKeyInto(key, schedule);
+    const auto expanding = [&](Block &block) {
+        if (overlapSchedule)
+            cipherExpanding(key, schedule, block);
+        else
+            cipher(schedule, block);
+    };
+    const auto expanded = [&](Block &block) { cipher(schedule, block); };
+    if (wholeBlocks == 0) {
+        run(last, out, 1, expanding);
+    } else {
+        run(in, out, 1, expanding);
+        run(in + BlockBytes, out + BlockBytes, wholeBlocks - 1, expanded);
+        if (hasLast)
+            run(last, out + wholeBlocks * BlockBytes, 1, expanded);
+    }
+
+    state = nullptr;
+    return result;
+}
+
+QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, const QByteArray &iv)
+{
+    if (mode != Ecb && mode != Cbc && mode != Cfb && mode != Ofb)
+        return QByteArray();
+    if (mode != Ecb && iv.size() != blockLength)
+        return QByteArray();
+
+    uchar schedule[MaxScheduleBytes];
+    if (!expandKeyInto(key, schedule))
+        return QByteArray();
+
+    // Ecb and Cbc decrypt whole blocks only; a partial last block would make
+    // the inverse cipher read and write past the text.
+    const qsizetype length = rawText.size();
+    const int rest = int(length % BlockBytes);
+    if ((mode == Ecb || mode == Cbc) && rest != 0)
+        return QByteArray();
+    if (length == 0)
+        return QByteArray();
+
+    QByteArray result(length, Qt::Uninitialized);
+    state = &result;
+    const auto *in = reinterpret_cast<const uchar *>(rawText.constData());
+    auto *out = reinterpret_cast<uchar *>(result.data());
+    const qsizetype wholeBlocks = length / BlockBytes;
+
+    Block chain = {};
+    if (mode != Ecb)
+        loadBlock(reinterpret_cast<const uchar *>(iv.constData()), chain.column);
+
+    Block block;
+    switch (mode) {
+    case Ecb:
+        for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
+            loadBlock(in, block.column);
+            invCipher(schedule, block);
+            storeBlock(out, block.column);
+        }
+        break;
+    case Cbc:
+        for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
+            Block cipherBlock;
+            loadBlock(in, cipherBlock.column);
+            block = cipherBlock;
+            invCipher(schedule, block);
+            for (int c = 0; c < 4; ++c)
+                block.column[c] ^= chain.column[c];
+            storeBlock(out, block.column);
+            chain = cipherBlock;
+        }
+        break;
+    case Cfb:
+    case Ofb:
+        // Both run the cipher forwards; the chain feeds back the cipher text
+        // in Cfb and the keystream in Ofb.
+        if (mode == Cfb) {
+            for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
+                cipher(schedule, chain);
+                loadBlock(in, block.column);
+                for (int c = 0; c < 4; ++c)
+                    chain.column[c] ^= block.column[c];
+                storeBlock(out, chain.column);
+                chain = block;
+            }
+        } else {
+            for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
+                cipher(schedule, chain);
+                loadBlock(in, block.column);
+                for (int c = 0; c < 4; ++c)
+                    block.column[c] ^= chain.column[c];
+                storeBlock(out, block.column);
+            }
+        }
+        if (rest != 0) {
+            cipher(schedule, chain);
+            uchar keystream[BlockBytes];
+            storeBlock(keystream, chain.column);
+            // byteXor stops at the shorter operand: exactly the piece's length.
+            const QByteArray piece = byteXor(
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(in), rest),
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(keystream), BlockBytes));
+            std::memcpy(out, piece.constData(), rest);
+        }
+        break;
+    }
+
+    state = nullptr;
+    return result;
+}
+
+QByteArray AESCodec::removePadding(const QByteArray &rawText)
+{
+    return RemovePadding(rawText, padding);
+}
+
+QByteArray AESCodec::printArray(unsigned char *bytes, int size)
+{
+    if (!bytes || size <= 0)
+        return QByteArray();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), size).toHex();
+}
+
+// Inline: exported members are otherwise called through the PLT even from
+// inside the library.
+Q_ALWAYS_INLINE QByteArray AESCodec::getPadding(int currSize, int alignment)
+{
+    if (alignment <= 0)
+        return QByteArray();
+
+    // In 64 bits, so that no size can overflow the subtraction.
+    const qint64 missing = (qint64(alignment) - qint64(currSize) % alignment) % alignment;
+    if (alignment == BlockBytes) {
+        switch (padding) {
+        case Pkcs7: {
+            const int count = missing > 0 ? int(missing) : BlockBytes;
+            return QByteArray::fromRawData(blockPadding.pkcs7[count], count);
+        }
+        case Iso:
+            return QByteArray::fromRawData(blockPadding.iso, int(missing));
+        default:
+            return QByteArray::fromRawData(blockPadding.zero, int(missing));
+        }
+    }
+    switch (padding) {
+    case Pkcs7: {
+        const qint64 count = missing > 0 ? missing : alignment;
+        return QByteArray(count, char(count));
+    }
+    case Iso: {
+        if (missing < 1)
+            return QByteArray();
+        QByteArray bytes(missing, '\0');
+        bytes[0] = char(0x80);
+        return bytes;
+    }
+    case Zero:
+    default:
+        return QByteArray(missing, '\0');
+    }
+}
+
+QByteArray AESCodec::byteXor(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype length = qMin(a.size(), b.size());
+    QByteArray result(length, Qt::Uninitialized);
+    for (qsizetype k = 0; k < length; ++k)
+        result[k] = char(a.at(k) ^ b.at(k));
+    return result;
+}

@@ -1,0 +1,97 @@
+#ifndef AESCODEC_H
+#define AESCODEC_H
+
+#include "okel_global.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+
+// AES (128-, 192- and 256-bit keys) for whole byte arrays in the ECB, CBC,
+// CFB-128 and OFB modes, with zero, PKCS #7 or ISO/IEC 7816-4 padding.
+//
+// A refused call returns an empty array: a key shorter than the key size,
+// a chained mode without a 16-byte IV, an unknown mode, or an Ecb/Cbc cipher
+// text that is not whole blocks. decode() never removes padding; call
+// removePadding() with the same kind afterwards. One object serves one call
+// at a time; the static forms build their own object and may run on several
+// threads at once.
+class OKEL_EXPORT AESCodec : public QObject
+{
+public:
+    // Fixed underlying types, so that any int cast to them is a defined
+    // value that the codec can refuse or map.
+    enum Aes : int {
+        Aes128 = 0,
+        Aes192 = 1,
+        Aes256 = 2
+    };
+
+    enum Mode : int {
+        Ecb = 0,
+        Cbc = 1,
+        Cfb = 2,
+        Ofb = 3
+    };
+
+    enum Padding : int {
+        Zero = 0,
+        Pkcs7 = 1,
+        Iso = 2
+    };
+
+    AESCodec(Aes level, Mode mode, Padding padding);
+    ~AESCodec() override;
+
+    static QByteArray Crypt(Aes level, Mode mode, const QByteArray &rawText,
+                            const QByteArray &key, const QByteArray &iv, Padding padding);
+    static QByteArray Decrypt(Aes level, Mode mode, const QByteArray &rawText,
+                              const QByteArray &key, const QByteArray &iv, Padding padding);
+    static QByteArray ExpandKey(Aes level, Mode mode, const QByteArray &key);
+    static QByteArray RemovePadding(const QByteArray &rawText, Padding padding);
+
+    QByteArray encode(const QByteArray &rawText, const QByteArray &key, const QByteArray &iv);
+    QByteArray decode(const QByteArray &rawText, const QByteArray &key, const QByteArray &iv);
+    QByteArray removePadding(const QByteArray &rawText);
+    QByteArray expandKey(const QByteArray &key);
+    QByteArray printArray(unsigned char *bytes, int size);
+
+private:
+    // The 4x4 state while a block is transformed: column c holds the bytes
+    // of rows 0..3 in its bits 0..7, 8..15, 16..23 and 24..31.
+    struct Block
+    {
+        quint32 column[4];
+    };
+
+    bool expandKeyInto(const QByteArray &key, uchar *schedule) const;
+    void cipher(const uchar *expandedKey, Block &block) const;
+    void invCipher(const uchar *expandedKey, Block &block) const;
+    void cipherExpanding(const QByteArray &key, uchar *expandedKey, Block &block) const;
+    void addRoundKey(quint8 round, const uchar *expandedKey, Block &block) const;
+    void subBytes(Block &block) const;
+    void invSubBytes(Block &block) const;
+    // ShiftRows as the column that the byte of (row, column) comes from;
+    // subBytes() and invSubBytes() apply it in the same pass.
+    static constexpr int shiftRows(int row, int column) { return (column + row) & 3; }
+    static constexpr int invShiftRows(int row, int column) { return (column - row) & 3; }
+    void mixColumns(Block &block) const;
+    void invMixColumns(Block &block) const;
+    QByteArray getPadding(int currSize, int alignment);
+    QByteArray byteXor(const QByteArray &a, const QByteArray &b);
+
+    qint32 nb;
+    qint32 blockLength;
+    Aes keySize;
+    Mode mode;
+    qint32 nk;
+    qint32 keyLength;
+    qint32 nr;
+    qint32 expandedKeyLength;
+    Padding padding;
+    QByteArray *state; // the array being transformed during encode/decode, else null
+    quint8 sbox[256];
+    quint8 invSbox[256];
+    quint8 rcon[14];
+};
+
+#endif // AESCODEC_H
