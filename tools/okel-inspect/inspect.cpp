@@ -49,25 +49,11 @@ int runInspect(const QStringList &arguments)
             "  open KIND             opens a link kind's address in the default browser\n"
             "  compose --config FILE the links an OkelDataCenter builds from a JSON file"));
     parser.addHelpOption();
-    const QCommandLineOption pluginOption(QStringLiteral("plugin"),
-            QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
-            QStringLiteral("path"));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-            QStringLiteral("The host application's version, handed to setVersion()."),
-            QStringLiteral("version"));
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-            QStringLiteral("The interface language, a product code such as en, cn or jp."),
-            QStringLiteral("code"));
-    const QCommandLineOption trackIdOption(QStringLiteral("track-id"),
-            QStringLiteral("The track id appended to links."), QStringLiteral("id"));
-    const QCommandLineOption stidOption(QStringLiteral("stid"),
-            QStringLiteral("The stid appended to links."), QStringLiteral("stid"));
-    const QCommandLineOption otherOption(QStringLiteral("other"),
-            QStringLiteral("The key of the page that LinkOther asks for."), QStringLiteral("key"));
+    const HostOptions hostOptions;
+    hostOptions.addTo(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"),
             QStringLiteral("Print the answers as JSON, for scripts."));
-    parser.addOptions({ pluginOption, versionOption, languageOption, trackIdOption, stidOption,
-                        otherOption, jsonOption });
+    parser.addOption(jsonOption);
     if (!parser.parse(arguments)) {
         err << "okel-inspect: " << parser.errorText() << Qt::endl;
         return 2;
@@ -82,27 +68,15 @@ int runInspect(const QStringList &arguments)
         return 2;
     }
 
-    const QString path = parser.isSet(pluginOption) ? parser.value(pluginOption)
-                                                    : PluginHost::defaultPluginPath();
     PluginHost host;
-    OkelInterface *okel = host.load(path, err);
+    OkelInterface *okel = hostOptions.load(parser, host, err);
     if (!okel)
         return 2;
-
-    // In the order a host gives them.
-    if (parser.isSet(versionOption))
-        okel->setVersion(parser.value(versionOption));
-    if (parser.isSet(languageOption))
-        okel->setLanguageChange(parser.value(languageOption));
-    if (parser.isSet(trackIdOption))
-        okel->setTrackId(parser.value(trackIdOption));
-    if (parser.isSet(stidOption))
-        okel->setStid(parser.value(stidOption));
 
     const QJsonObject metaData = host.metaData();
     const QJsonArray keys = metaData.value(u"MetaData").toObject().value(u"Keys").toArray();
     const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
-    const QString other = parser.value(otherOption);
+    const QString other = parser.value(hostOptions.other);
     QList<QString> languages = okel->getLanguageList();
     std::sort(languages.begin(), languages.end());
 

@@ -43,23 +43,8 @@ int runOpen(const QStringList &arguments)
             "Opens the address of a link kind in the default browser, through the plug-in's "
             "jumpLinkAddress.\nExit code 1 when the address is empty and nothing was opened."));
     parser.addHelpOption();
-    const QCommandLineOption pluginOption(QStringLiteral("plugin"),
-            QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
-            QStringLiteral("path"));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-            QStringLiteral("The host application's version, handed to setVersion()."),
-            QStringLiteral("version"));
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-            QStringLiteral("The interface language, a product code such as en, cn or jp."),
-            QStringLiteral("code"));
-    const QCommandLineOption trackIdOption(QStringLiteral("track-id"),
-            QStringLiteral("The track id appended to links."), QStringLiteral("id"));
-    const QCommandLineOption stidOption(QStringLiteral("stid"),
-            QStringLiteral("The stid appended to links."), QStringLiteral("stid"));
-    const QCommandLineOption otherOption(QStringLiteral("other"),
-            QStringLiteral("The key of the page that LinkOther opens."), QStringLiteral("key"));
-    parser.addOptions({ pluginOption, versionOption, languageOption, trackIdOption, stidOption,
-                        otherOption });
+    const HostOptions hostOptions;
+    hostOptions.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("kind"),
             QStringLiteral("A link kind: LinkBuy, Buy or 4."));
     // "-1" (LinkNone) would read as an option, unless it is an option's value.
@@ -97,26 +82,15 @@ int runOpen(const QStringList &arguments)
         return 2;
     }
 
-    const QString path = parser.isSet(pluginOption) ? parser.value(pluginOption)
-                                                    : PluginHost::defaultPluginPath();
     PluginHost host;
-    OkelInterface *okel = host.load(path, err);
+    OkelInterface *okel = hostOptions.load(parser, host, err);
     if (!okel)
         return 2;
-
-    if (parser.isSet(versionOption))
-        okel->setVersion(parser.value(versionOption));
-    if (parser.isSet(languageOption))
-        okel->setLanguageChange(parser.value(languageOption));
-    if (parser.isSet(trackIdOption))
-        okel->setTrackId(parser.value(trackIdOption));
-    if (parser.isSet(stidOption))
-        okel->setStid(parser.value(stidOption));
 
     const auto type = OkelInterface::LinkType(*kind);
     const QString name =
             QString::fromLatin1(QMetaEnum::fromType<OkelInterface::LinkType>().valueToKey(*kind));
-    const QString other = parser.value(otherOption);
+    const QString other = parser.value(hostOptions.other);
     // The plug-in would hand an empty address to the browser all the same; the
     // tool says instead that there is nothing to open.
     const QString address = okel->getLinkAddress(type, other);

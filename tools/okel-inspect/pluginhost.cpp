@@ -2,6 +2,7 @@
 
 #include <okel/okelinterface.h>
 
+#include <QtCore/QCommandLineParser>
 #include <QtCore/QFileInfo>
 
 #if defined(Q_OS_WIN)
@@ -47,6 +48,49 @@ OkelInterface *PluginHost::load(const QString &path, QTextStream &err)
             << root->metaObject()->className() << " does not implement " << OkelInterface_iid
             << Qt::endl;
     }
+    return okel;
+}
+
+HostOptions::HostOptions()
+    : plugin(QStringLiteral("plugin"),
+             QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
+             QStringLiteral("path")),
+      version(QStringLiteral("version"),
+              QStringLiteral("The host application's version, handed to setVersion()."),
+              QStringLiteral("version")),
+      language(QStringLiteral("language"),
+               QStringLiteral("The interface language, a product code such as en, cn or jp."),
+               QStringLiteral("code")),
+      trackId(QStringLiteral("track-id"), QStringLiteral("The track id appended to links."),
+              QStringLiteral("id")),
+      stid(QStringLiteral("stid"), QStringLiteral("The stid appended to links."),
+           QStringLiteral("stid")),
+      other(QStringLiteral("other"), QStringLiteral("The key of the page that LinkOther asks for."),
+            QStringLiteral("key"))
+{
+}
+
+void HostOptions::addTo(QCommandLineParser &parser) const
+{
+    parser.addOptions({ plugin, version, language, trackId, stid, other });
+}
+
+OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &host,
+                                 QTextStream &err) const
+{
+    const QString path = parser.isSet(plugin) ? parser.value(plugin)
+                                              : PluginHost::defaultPluginPath();
+    OkelInterface *okel = host.load(path, err);
+    if (!okel)
+        return nullptr;
+    if (parser.isSet(version))
+        okel->setVersion(parser.value(version));
+    if (parser.isSet(language))
+        okel->setLanguageChange(parser.value(language));
+    if (parser.isSet(trackId))
+        okel->setTrackId(parser.value(trackId));
+    if (parser.isSet(stid))
+        okel->setStid(parser.value(stid));
     return okel;
 }
 

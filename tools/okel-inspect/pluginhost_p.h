@@ -1,12 +1,14 @@
 #ifndef PLUGINHOST_P_H
 #define PLUGINHOST_P_H
 
+#include <QtCore/QCommandLineOption>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QString>
 #include <QtCore/QTextStream>
 
 class OkelInterface;
+class QCommandLineParser;
 
 // Loads an okel plug-in the way a host does and reports failures in one line.
 class PluginHost
@@ -24,6 +26,25 @@ public:
 
 private:
     QPluginLoader loader;
+};
+
+// The options by which a command plays the host: which plug-in to load and
+// what a host tells it.
+struct HostOptions
+{
+    HostOptions();
+    void addTo(QCommandLineParser &parser) const;
+    // Loads the plug-in that the options name (by default the okel library
+    // beside the tool) and tells it the host's values in the order a host
+    // does; on failure writes one line to err and returns null.
+    OkelInterface *load(const QCommandLineParser &parser, PluginHost &host, QTextStream &err) const;
+
+    const QCommandLineOption plugin;
+    const QCommandLineOption version;
+    const QCommandLineOption language;
+    const QCommandLineOption trackId;
+    const QCommandLineOption stid;
+    const QCommandLineOption other;
 };
 
 QTextStream &standardOutput();
