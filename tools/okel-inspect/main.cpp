@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -42,8 +43,23 @@ int main(int argc, char *argv[])
         }
     }
 
+    bool gui = command->needsGui;
+    for (int i = 2; gui && i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0)
+            gui = false;
+    }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display QGuiApplication would abort the process.
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        fprintf(stderr, "okel-inspect: %s needs a desktop session, and there is no display\n",
+                command->name);
+        return 2;
+    }
+#endif
+
     std::unique_ptr<QCoreApplication> app;
-    if (command->needsGui)
+    if (gui)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
