@@ -4,6 +4,9 @@
 #   ./dev.sh demo --gui   the same, then the About box example on the display
 #   ./dev.sh screenshot   regenerate examples/aboutbox/aboutbox.png (offscreen)
 #   ./dev.sh test     build and run the whole test suite
+#   ./dev.sh test --asan   the same under AddressSanitizer and UBSan (build-asan/)
+#   ./dev.sh test --tsan   the concurrency tests under ThreadSanitizer (build-tsan/)
+#   ./dev.sh fuzz [SECONDS]  every fuzz target for SECONDS each, default 60 (build-fuzz/)
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -78,9 +81,73 @@ screenshot() {
     echo "examples/aboutbox/aboutbox.png updated"
 }
 
+# Sanitizer runs; suppressions, each with its reason, live in tests/sanitizers/.
+sanitizer_env() {
+    local supp=$PWD/tests/sanitizers
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+    export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp
+}
+
 run_tests() {
-    configure_and_build "$build_dir"
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
+    local dir=$build_dir options=() selection=()
+    case "${1:-}" in
+        "")     ;;
+        --asan) dir=build-asan; options=(-DOKEL_SANITIZE=address) ;;
+        --tsan) dir=build-tsan; options=(-DOKEL_SANITIZE=thread); selection=(-L concurrency) ;;
+        *)      echo "usage: $0 test [--asan|--tsan]" >&2; exit 2 ;;
+    esac
+    if [ ${#options[@]} -gt 0 ]; then
+        # Benchmarks are measured in the plain build only.
+        options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKEL_BUILD_BENCHMARKS=OFF)
+        sanitizer_env
+    fi
+    configure_and_build "$dir" "${options[@]}"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "${selection[@]}"
+}
+
+# ./dev.sh fuzz [SECONDS]: every libFuzzer target for SECONDS (default 60), all
+# at once, each from a scratch copy of its seeds so the committed corpus stays
+# as it is. Any crash, leak, sanitizer report or timeout fails the run; the
+# input that caused it is kept in build-fuzz/runs/<target>/artifacts/.
+fuzz() {
+    local seconds=${1:-60}
+    if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+        echo "usage: $0 fuzz [SECONDS]" >&2; exit 2
+    fi
+    local dir=build-fuzz
+    configure_and_build "$dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DOKEL_FUZZ=ON -DOKEL_BUILD_TESTS=OFF -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF \
+        -DOKEL_BUILD_BENCHMARKS=OFF
+    sanitizer_env
+    local name binary pids=() names=()
+    while read -r name binary; do
+        local work=$dir/runs/$name options=()
+        rm -rf "$work"
+        mkdir -p "$work/corpus" "$work/artifacts"
+        [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$work/corpus/"
+        [ -f "tests/fuzz/$name.dict" ] && options+=("-dict=tests/fuzz/$name.dict")
+        "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+            -artifact_prefix="$work/artifacts/" "${options[@]}" "$work/corpus" >"$work/log" 2>&1 &
+        pids+=($!)
+        names+=("$name")
+    done <"$dir/fuzz_targets.txt"
+    local i failed=0
+    for i in "${!pids[@]}"; do
+        name=${names[$i]}
+        local work=$dir/runs/$name status=0
+        wait "${pids[$i]}" || status=$?
+        if [ "$status" -ne 0 ] || grep -qE '^(==[0-9]+==ERROR|SUMMARY: )|runtime error:' "$work/log" \
+                || [ -n "$(ls -A "$work/artifacts")" ]; then
+            echo "== $name: FAILED (exit $status)"
+            tail -n 60 "$work/log"
+            failed=1
+        else
+            echo "== $name: $(grep -E '^stat::number_of_executed_units' "$work/log" | awk '{print $2}') runs in ${seconds}s, clean"
+        fi
+    done
+    return $failed
 }
 
 # ./dev.sh bench [benchmark options]: the AES benchmarks on one core, twice:
@@ -95,6 +162,9 @@ bench() {
     echo
     echo "== OpenSSL's software AES, 1 MiB texts"
     OPENSSL_ia32cap='~0x200020200000000' taskset -c 0 "$binary" --benchmark_filter='/1MiB' "$@"
+    echo
+    echo "== setLanguageChange on pathological string files"
+    taskset -c 0 "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
 }
 
 command=${1:-}
@@ -103,6 +173,7 @@ case "$command" in
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
     test)  install_missing "${packages[@]}"; run_tests "$@" ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;
+    fuzz)  install_missing "${packages[@]}" clang-14 libclang-rt-14-dev; fuzz "$@" ;;
     bench) install_missing "${packages[@]}"; bench "$@" ;;
-    *)     echo "usage: $0 demo [--gui]|test|screenshot|bench" >&2; exit 2 ;;
+    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
 esac
