@@ -8,7 +8,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "install failed")
 endif()
-foreach(header okel/okelinterface.h okel/okelplugin.h okel/okeldealer.h okel/okelmacdealer.h okel/okel_global.h)
+foreach(header okel/okel_global.h okel/okelinterface.h okel/okelplugin.h okel/okeldealer.h
+        okel/okelmacdealer.h okel/okelwindealer.h okel/okeldatacenter.h okel/aescodec.h)
     if(NOT EXISTS ${prefix}/include/${header})
         message(FATAL_ERROR "${header} not installed")
     endif()
