@@ -1,3 +1,4 @@
+#include "urlcatcher.h"
 #include "aboutwindow.h"
 #include "bundlefixture.h"
 #include "okelhost.h"
@@ -6,7 +7,6 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
-#include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -68,17 +68,6 @@ QString labelText(const QWidget &window, const QString &name)
 }
 
 } // namespace
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class tst_AboutBox : public QObject
 {
@@ -228,9 +217,7 @@ void tst_AboutBox::productTextStaysText()
 
 void tst_AboutBox::openButtons()
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    UrlCatcher catcher;
 
     AboutWindow window(okel);
     QVERIFY(window.selectLanguage(QStringLiteral("en")));
@@ -238,7 +225,7 @@ void tst_AboutBox::openButtons()
     QPushButton *buy = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
     QVERIFY(buy);
     QTest::mouseClick(buy, Qt::LeftButton);
-    QCOMPARE(recorder.urls,
+    QCOMPARE(catcher.opened,
              QList<QUrl>({ QUrl(sampleAddress("https://store.example.com/%1buy?pid=%2",
                                               QString(), QStringLiteral("7101"))) }));
 
@@ -246,8 +233,8 @@ void tst_AboutBox::openButtons()
     QLabel *about = child<QLabel>(window, QStringLiteral("aboutText"));
     QVERIFY(about);
     emit about->linkActivated(QStringLiteral("ignored"));
-    QCOMPARE(recorder.urls.size(), 2);
-    QCOMPARE(recorder.urls.last(),
+    QCOMPARE(catcher.opened.size(), 2);
+    QCOMPARE(catcher.opened.last(),
              QUrl(sampleAddress("https://www.example.com/%1?pid=%2", QString(),
                                 QStringLiteral("7101"))));
 

@@ -1,13 +1,12 @@
 #include "bundlefixture.h"
+#include "urlcatcher.h"
 
 #include <okel/okelinterface.h>
 #include <okel/okelmacdealer.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QStringEncoder>
-#include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -26,15 +25,6 @@ QList<QString> sorted(QList<QString> list)
     return list;
 }
 
-// Receives what the dealers hand to QDesktopServices::openUrl.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -393,8 +383,6 @@ void tst_OkelMacDealer::jumpLinkAddress()
 {
     QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), "\"BuyURL\" = \"https://example.com/buy?x=1\";"));
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
 
     OkelMacDealer dealer;
     dealer.setVersion(QStringLiteral("2.0"));
@@ -405,8 +393,7 @@ void tst_OkelMacDealer::jumpLinkAddress()
     QCOMPARE(catcher.opened.first().toString(),
              u"https://example.com/buy?x=1&v=2.0&rnclid=T&cross_end_id=T"_qs);
 
-    // An empty address becomes an empty URL: Qt hands it to no handler of a
-    // real scheme and opens nothing.
+    // An empty address becomes an empty URL, which opens nothing.
     dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
     QCOMPARE(catcher.opened.size(), 1);
 }

@@ -1,4 +1,5 @@
 #include "bundlefixture.h"
+#include "urlcatcher.h"
 
 #include <okel/okelinterface.h>
 #include <okel/okelmacdealer.h>
@@ -10,26 +11,8 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QPointer>
-#include <QtCore/QScopeGuard>
-#include <QtGui/QDesktopServices>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-
-namespace {
-
-// Receives what the dealer hands to QDesktopServices::openUrl.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    explicit UrlCatcher(QList<QUrl> *opened) : opened(opened) {}
-public slots:
-    void open(const QUrl &url) { opened->append(url); }
-private:
-    QList<QUrl> *opened;
-};
-
-} // namespace
 
 using InstanceFunction = QObject *(*)();
 using MetaDataFunction = QPluginMetaData (*)();
@@ -271,10 +254,7 @@ void tst_OkelPlugin::forwardsToDealer()
 
 void tst_OkelPlugin::jumpLinkAddress()
 {
-    QList<QUrl> opened;
-    UrlCatcher catcher(&opened);
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    UrlCatcher catcher;
 
     OkelPlugin plugin;
     plugin.setVersion(QStringLiteral("2.0"));
@@ -283,7 +263,7 @@ void tst_OkelPlugin::jumpLinkAddress()
     plugin.jumpLinkAddress(OkelInterface::LinkBuy, {});
     plugin.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL"));
     plugin.jumpLinkAddress(OkelInterface::LinkInstalled, {});
-    QCOMPARE(opened, (QList<QUrl> { QUrl(u"https://www.example.com/buy?x=1&v=2.0&stid=S"_qs),
+    QCOMPARE(catcher.opened, (QList<QUrl> { QUrl(u"https://www.example.com/buy?x=1&v=2.0&stid=S"_qs),
                                     QUrl(u"https://shop.example.com/&v=2.0&stid=S"_qs) }));
 }
 

@@ -1,3 +1,5 @@
+#include "urlcatcher.h"
+
 #include <okel/okelinterface.h>
 #include <okel/okelstandinlinkmanager.h>
 #include <okel/okelwindealer.h>
@@ -6,7 +8,6 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
-#include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -52,9 +53,6 @@ class tst_OkelWinDealer : public QObject
 {
     Q_OBJECT
 
-public slots:
-    void openUrl(const QUrl &url) { openedUrls.append(url); }
-
 private slots:
     void initTestCase();
     void init();
@@ -79,7 +77,6 @@ private slots:
     void jumpLinkAddress();
 
 private:
-    QList<QUrl> openedUrls;
 };
 
 void tst_OkelWinDealer::initTestCase()
@@ -92,7 +89,6 @@ void tst_OkelWinDealer::initTestCase()
 void tst_OkelWinDealer::init()
 {
     StandIn::reset();
-    openedUrls.clear();
 }
 
 // Construction fetches the link manager and asks it nothing; until a language
@@ -431,8 +427,7 @@ void tst_OkelWinDealer::channel()
 
 void tst_OkelWinDealer::jumpLinkAddress()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    UrlCatcher catcher;
 
     StandIn::setAcceptedLanguages({ english });
     StandIn::setLinkAddress(english, OkelInterface::LinkBuy, "https://example.com/buy?x=1");
@@ -444,7 +439,7 @@ void tst_OkelWinDealer::jumpLinkAddress()
     dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
     dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
     dealer.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("unknown"));
-    QCOMPARE(openedUrls, QList<QUrl> { QUrl(QStringLiteral("https://example.com/buy?x=1&stid=S1")) });
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://example.com/buy?x=1&stid=S1")) });
 }
 
 QTEST_MAIN(tst_OkelWinDealer)

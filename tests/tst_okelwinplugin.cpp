@@ -1,13 +1,13 @@
+#include "urlcatcher.h"
+
 #include <okel/okelinterface.h>
 #include <okel/okelstandinlinkmanager.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QPointer>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
-#include <QtGui/QDesktopServices>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -19,9 +19,6 @@ using StandIn = OkelStandInLinkManager;
 class tst_OkelWinPlugin : public QObject
 {
     Q_OBJECT
-
-public slots:
-    void openUrl(const QUrl &url) { openedUrls.append(url); }
 
 private slots:
     void initTestCase();
@@ -37,7 +34,6 @@ private:
 
     QPluginLoader loader { QStringLiteral(OKEL_WIN_PLUGIN_FILE) };
     QPointer<QObject> root;
-    QList<QUrl> openedUrls;
 };
 
 void tst_OkelWinPlugin::initTestCase()
@@ -51,7 +47,6 @@ void tst_OkelWinPlugin::initTestCase()
 void tst_OkelWinPlugin::init()
 {
     StandIn::reset();
-    openedUrls.clear();
 }
 
 void tst_OkelWinPlugin::cleanup()
@@ -132,10 +127,9 @@ void tst_OkelWinPlugin::answersThroughLinkManager()
     QCOMPARE(languages, (QList<QString> { QStringLiteral("cn"), QStringLiteral("en") }));
     QCOMPARE(okel->getVersion(), u"1.2.1.0");
 
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    UrlCatcher catcher;
     okel->jumpLinkAddress(OkelInterface::LinkBuy, {});
-    QCOMPARE(openedUrls, buy.isEmpty() ? QList<QUrl>() : QList<QUrl> { QUrl(buy) });
+    QCOMPARE(catcher.opened, buy.isEmpty() ? QList<QUrl>() : QList<QUrl> { QUrl(buy) });
 
     const QList<StandIn::Call> calls = StandIn::calls();
     const auto version = std::find_if(calls.cbegin(), calls.cend(), [](const StandIn::Call &call) {
