@@ -1,3 +1,5 @@
+#include "aespadding.h"
+
 #include <okel/aescodec.h>
 
 #include <QtCore/QRandomGenerator>
@@ -37,22 +39,6 @@ QByteArray randomBytes(QRandomGenerator &random, qsizetype size)
 int keyBytes(AESCodec::Aes level)
 {
     return level == AESCodec::Aes192 ? 24 : level == AESCodec::Aes256 ? 32 : 16;
-}
-
-// The padding rules written out independently of the codec.
-QByteArray padded(const QByteArray &text, AESCodec::Padding padding)
-{
-    const int missing = (16 - text.size() % 16) % 16;
-    switch (padding) {
-    case AESCodec::Pkcs7: {
-        const int count = missing ? missing : 16;
-        return text + QByteArray(count, char(count));
-    }
-    case AESCodec::Iso:
-        return missing ? text + char(0x80) + QByteArray(missing - 1, '\0') : text;
-    default:
-        return text + QByteArray(missing, '\0');
-    }
 }
 
 const QByteArray fipsKey128 = hex("2b7e151628aed2a6abf7158809cf4f3c");

@@ -3,6 +3,8 @@
 // the cipher text gives the same prefix of it), and padding removal gives
 // back the text by the rules of each padding kind.
 
+#include "../aespadding.h"
+
 #include <okel/aescodec.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -23,21 +25,6 @@
     } while (false)
 
 namespace {
-
-QByteArray padded(const QByteArray &text, AESCodec::Padding padding)
-{
-    const int missing = (16 - int(text.size() % 16)) % 16;
-    switch (padding) {
-    case AESCodec::Pkcs7: {
-        const int count = missing ? missing : 16;
-        return text + QByteArray(count, char(count));
-    }
-    case AESCodec::Iso:
-        return missing ? text + char(0x80) + QByteArray(missing - 1, '\0') : text;
-    default:
-        return text + QByteArray(missing, '\0');
-    }
-}
 
 // What removal must give back for the text that was encrypted.
 QByteArray expectedAfterRemoval(const QByteArray &text, AESCodec::Padding padding)
