@@ -6,6 +6,8 @@
 #   ./dev.sh test     build and run the whole test suite
 #   ./dev.sh test --asan   the same under AddressSanitizer and UBSan (build-asan/)
 #   ./dev.sh test --tsan   the concurrency tests under ThreadSanitizer (build-tsan/)
+#   ./dev.sh test --win-dealer   the suite with the Windows dealer in the plug-in (build-win-dealer/)
+#   ./dev.sh test --windows   cross-built for Windows with MinGW-w64, run under Wine (build-windows/)
 #   ./dev.sh fuzz [SECONDS]  every fuzz target for SECONDS each, default 60 (build-fuzz/)
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core
 set -euo pipefail
@@ -14,6 +16,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 build_dir=build
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libssl-dev libbenchmark-dev
           binutils-mingw-w64-x86-64)
+# The Windows leg: the cross compiler, Wine, and what fetches Qt's source.
+windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
+                  binutils-mingw-w64-x86-64 wine64 xz-utils debian-archive-keyring)
 
 install_missing() {
     local missing=() package
@@ -96,15 +101,26 @@ run_tests() {
         "")     ;;
         --asan) dir=build-asan; options=(-DOKEL_SANITIZE=address) ;;
         --tsan) dir=build-tsan; options=(-DOKEL_SANITIZE=thread); selection=(-L concurrency) ;;
-        *)      echo "usage: $0 test [--asan|--tsan]" >&2; exit 2 ;;
+        --win-dealer) dir=build-win-dealer; options=(-DOKEL_DEALER=win -DOKEL_BUILD_BENCHMARKS=OFF) ;;
+        *)      echo "usage: $0 test [--asan|--tsan|--win-dealer|--windows]" >&2; exit 2 ;;
     esac
-    if [ ${#options[@]} -gt 0 ]; then
+    if [[ ${1:-} == --[at]san ]]; then
         # Benchmarks are measured in the plain build only.
         options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKEL_BUILD_BENCHMARKS=OFF)
         sanitizer_env
     fi
     configure_and_build "$dir" "${options[@]}"
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "${selection[@]}"
+}
+
+# Qt for MinGW-w64 is built once into a cache shared by every clone (see
+# cmake/windows/build-qt.sh); the Windows programs run under Wine, offscreen.
+windows_tests() {
+    local qt
+    qt=$(cmake/windows/build-qt.sh)
+    configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
+        -DCMAKE_PREFIX_PATH="$qt" -DOKEL_BUILD_BENCHMARKS=OFF
+    ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
 }
 
 # ./dev.sh fuzz [SECONDS]: every libFuzzer target for SECONDS (default 60), all
@@ -171,9 +187,14 @@ command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
-    test)  install_missing "${packages[@]}"; run_tests "$@" ;;
+    test)  if [ "${1:-}" = --windows ]; then
+               [ $# -eq 1 ] || { echo "usage: $0 test --windows" >&2; exit 2; }
+               install_missing "${windows_packages[@]}"; windows_tests
+           else
+               install_missing "${packages[@]}"; run_tests "$@"
+           fi ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;
     fuzz)  install_missing "${packages[@]}" clang-14 libclang-rt-14-dev; fuzz "$@" ;;
     bench) install_missing "${packages[@]}"; bench "$@" ;;
-    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
+    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
 esac

@@ -8,9 +8,12 @@
 // order below is the binary contract: nothing may be inserted ahead of them,
 // not even a virtual destructor.
 //
-// Whoever implements the factory (the companion library, or our stand-in on
-// other systems) builds with ZUCOMMON_LINKMANAGER_LIBRARY.
-#if defined(ZUCOMMON_LINKMANAGER_LIBRARY)
+// Whoever implements the factory in a library of its own (the companion
+// library, or our recording stand-in) builds with ZUCOMMON_LINKMANAGER_LIBRARY;
+// a factory compiled into okel itself keeps it internal.
+#if defined(ZUCOMMON_LINKMANAGER_BUILTIN)
+#  define ZUCOMMON_LINKMANAGER_API
+#elif defined(ZUCOMMON_LINKMANAGER_LIBRARY)
 #  define ZUCOMMON_LINKMANAGER_API Q_DECL_EXPORT
 #else
 #  define ZUCOMMON_LINKMANAGER_API Q_DECL_IMPORT

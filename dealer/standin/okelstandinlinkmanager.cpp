@@ -3,6 +3,7 @@
 #include "linkmanager.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QSet>
 
 #include <cstring>
@@ -21,6 +22,31 @@ struct LanguageData
 
 constexpr int noLanguage = -1;
 
+// What the tests set and what the object was asked. Dealers on several
+// threads share the one object, so every access holds the lock.
+struct State
+{
+    bool factoryReturnsNull = false;
+    bool agentInfo = false;
+    QSet<int> accepted;
+    QHash<int, LanguageData> languages;
+    int selectedLanguage = noLanguage;
+    QList<OkelStandInLinkManager::Call> calls;
+
+    void record(const char *operation, const QVariantList &arguments = {})
+    {
+        calls.append({ QByteArray(operation), arguments });
+    }
+    const LanguageData *selected() const
+    {
+        static const LanguageData empty;
+        if (selectedLanguage == noLanguage)
+            return nullptr;
+        const auto it = languages.constFind(selectedLanguage);
+        return it == languages.constEnd() ? &empty : &it.value();
+    }
+};
+
 class StandInLinkManager final : public ZuCommon::ILinkManager
 {
 public:
@@ -34,26 +60,8 @@ public:
                         char *buffer, qint32 size) override;
     bool HasAgentInfo() override;
 
-    void reset() { *this = StandInLinkManager(); }
-    void record(const char *operation, const QVariantList &arguments = {})
-    {
-        calls.append({ QByteArray(operation), arguments });
-    }
-    const LanguageData *selected() const
-    {
-        if (selectedLanguage == noLanguage)
-            return nullptr;
-        const auto it = languages.constFind(selectedLanguage);
-        return it == languages.constEnd() ? &empty : &it.value();
-    }
-
-    bool factoryReturnsNull = false;
-    bool agentInfo = false;
-    QSet<int> accepted;
-    QHash<int, LanguageData> languages;
-    int selectedLanguage = noLanguage;
-    QList<OkelStandInLinkManager::Call> calls;
-    LanguageData empty;
+    QMutex mutex;
+    State state;
 };
 
 StandInLinkManager &instance()
@@ -61,6 +69,18 @@ StandInLinkManager &instance()
     static StandInLinkManager linkManager;
     return linkManager;
 }
+
+// The state, locked for as long as the returned object lives.
+class LockedState
+{
+public:
+    LockedState() : m_locker(&instance().mutex) { }
+    State *operator->() const { return &instance().state; }
+    State &operator*() const { return instance().state; }
+
+private:
+    QMutexLocker<QMutex> m_locker;
+};
 
 bool isZeroed(const char *buffer, qint32 size)
 {
@@ -84,40 +104,44 @@ void writeText(const QByteArray &text, char *buffer, qint32 size)
 
 bool StandInLinkManager::SetLanguage(qint32 languageId)
 {
-    record("SetLanguage", { int(languageId) });
-    const bool ok = accepted.contains(languageId);
-    selectedLanguage = ok ? languageId : noLanguage;
+    LockedState state;
+    state->record("SetLanguage", { int(languageId) });
+    const bool ok = state->accepted.contains(languageId);
+    state->selectedLanguage = ok ? languageId : noLanguage;
     return ok;
 }
 
 void StandInLinkManager::SetVersion(const char *version)
 {
-    record("SetVersion", { version ? QByteArray(version) : QByteArray() });
+    LockedState()->record("SetVersion", { version ? QByteArray(version) : QByteArray() });
 }
 
 void StandInLinkManager::Reserved()
 {
-    record("Reserved");
+    LockedState()->record("Reserved");
 }
 
 qint32 StandInLinkManager::GetPid()
 {
-    record("GetPid");
-    const LanguageData *data = selected();
+    LockedState state;
+    state->record("GetPid");
+    const LanguageData *data = state->selected();
     return data ? data->pid : 0;
 }
 
 qint32 StandInLinkManager::GetMainPid()
 {
-    record("GetMainPid");
-    const LanguageData *data = selected();
+    LockedState state;
+    state->record("GetMainPid");
+    const LanguageData *data = state->selected();
     return data ? data->mainPid : 0;
 }
 
 bool StandInLinkManager::GetHomeAddress(char *buffer, qint32 size)
 {
-    record("GetHomeAddress", { int(size), isZeroed(buffer, size) });
-    const LanguageData *data = selected();
+    LockedState state;
+    state->record("GetHomeAddress", { int(size), isZeroed(buffer, size) });
+    const LanguageData *data = state->selected();
     if (!data || !data->hasHomeAddress)
         return false;
     writeText(data->homeAddress, buffer, size);
@@ -128,8 +152,9 @@ bool StandInLinkManager::GetLinkAddress(ZuCommon::tagZuProductLinkType type, con
                                         char *buffer, qint32 size)
 {
     const QByteArray extraText = extra ? QByteArray(extra) : QByteArray();
-    record("GetLinkAddress", { int(type), extraText, int(size), isZeroed(buffer, size) });
-    const LanguageData *data = selected();
+    LockedState state;
+    state->record("GetLinkAddress", { int(type), extraText, int(size), isZeroed(buffer, size) });
+    const LanguageData *data = state->selected();
     if (!data)
         return false;
     const auto byExtra = data->linksByExtra.constFind(qMakePair(int(type), extraText));
@@ -146,81 +171,84 @@ bool StandInLinkManager::GetLinkAddress(ZuCommon::tagZuProductLinkType type, con
 
 bool StandInLinkManager::HasAgentInfo()
 {
-    record("HasAgentInfo");
-    return agentInfo;
+    LockedState state;
+    state->record("HasAgentInfo");
+    return state->agentInfo;
 }
 
 } // namespace
 
 ZuCommon::ILinkManager *ZuCommon::GetLinkManagerObj()
 {
-    StandInLinkManager &linkManager = instance();
-    linkManager.record("GetLinkManagerObj");
-    return linkManager.factoryReturnsNull ? nullptr : &linkManager;
+    LockedState state;
+    state->record("GetLinkManagerObj");
+    return state->factoryReturnsNull ? nullptr : &instance();
 }
 
 void OkelStandInLinkManager::reset()
 {
-    instance().reset();
+    *LockedState() = State();
 }
 
 void OkelStandInLinkManager::setFactoryReturnsNull(bool returnsNull)
 {
-    instance().factoryReturnsNull = returnsNull;
+    LockedState()->factoryReturnsNull = returnsNull;
 }
 
 void OkelStandInLinkManager::setAgentInfo(bool present)
 {
-    instance().agentInfo = present;
+    LockedState()->agentInfo = present;
 }
 
 void OkelStandInLinkManager::setAcceptedLanguages(const QList<int> &languageIds)
 {
-    instance().accepted = QSet<int>(languageIds.cbegin(), languageIds.cend());
+    LockedState()->accepted = QSet<int>(languageIds.cbegin(), languageIds.cend());
 }
 
 void OkelStandInLinkManager::setLinkAddress(int languageId, int linkKind, const QByteArray &address)
 {
-    instance().languages[languageId].links.insert(linkKind, address);
+    LockedState()->languages[languageId].links.insert(linkKind, address);
 }
 
 void OkelStandInLinkManager::setLinkAddress(int languageId, int linkKind, const QByteArray &extra,
                                             const QByteArray &address)
 {
-    instance().languages[languageId].linksByExtra.insert(qMakePair(linkKind, extra), address);
+    LockedState()->languages[languageId].linksByExtra.insert(qMakePair(linkKind, extra), address);
 }
 
 void OkelStandInLinkManager::setHomeAddress(int languageId, const QByteArray &text)
 {
-    LanguageData &data = instance().languages[languageId];
+    LockedState state;
+    LanguageData &data = state->languages[languageId];
     data.homeAddress = text;
     data.hasHomeAddress = true;
 }
 
 void OkelStandInLinkManager::setPid(int languageId, int pid)
 {
-    instance().languages[languageId].pid = pid;
+    LockedState()->languages[languageId].pid = pid;
 }
 
 void OkelStandInLinkManager::setMainPid(int languageId, int mainPid)
 {
-    instance().languages[languageId].mainPid = mainPid;
+    LockedState()->languages[languageId].mainPid = mainPid;
 }
 
 QList<OkelStandInLinkManager::Call> OkelStandInLinkManager::calls()
 {
-    return instance().calls;
+    return LockedState()->calls;
 }
 
 void OkelStandInLinkManager::clearCalls()
 {
-    instance().calls.clear();
+    LockedState()->calls.clear();
 }
 
 QList<int> OkelStandInLinkManager::languageRequests()
 {
+    LockedState state;
     QList<int> ids;
-    for (const Call &call : std::as_const(instance().calls)) {
+    for (const Call &call : std::as_const(state->calls)) {
         if (call.operation == "SetLanguage")
             ids.append(call.arguments.value(0).toInt());
     }

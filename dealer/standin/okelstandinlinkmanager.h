@@ -11,11 +11,15 @@
 #  define OKEL_STANDIN_EXPORT Q_DECL_IMPORT
 #endif
 
-// Stand-in for the companion library's link manager, for systems where that
-// library does not exist. ZuCommon::GetLinkManagerObj() hands out one
+// Stand-in for the companion library's link manager, which the test builds
+// link on every platform. ZuCommon::GetLinkManagerObj() hands out one
 // in-memory link manager for the whole process; this class sets what it
 // serves and reads back what it was asked. Everything is static, so a host or
-// a test can prepare the answers before okel creates its first dealer.
+// a test can prepare the answers before okel creates its first dealer, and
+// every call may come from any thread.
+//
+// The call record grows with every call until reset() or clearCalls(): it is
+// for tests, and a library built for shipping links no stand-in.
 //
 // Defaults (and the state after reset()): the factory returns the object, no
 // language is accepted, no agent information, no data, an empty call record.

@@ -1,0 +1,22 @@
+# The Windows build runs its programs under Wine through wine-run, which has
+# to find the DLLs of Qt, of this build and of the MinGW runtime. Qt's
+# project setup puts the build's programs and DLLs in its top folder, except
+# the tests that run from a bundle folder.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    # The compiler's runtime and the POSIX thread library it needs.
+    set(okel_mingw_runtime_dirs "")
+    foreach(dll libstdc++-6.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+            OUTPUT_VARIABLE okel_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(okel_dll_dir ${okel_dll} DIRECTORY)
+        list(APPEND okel_mingw_runtime_dirs ${okel_dll_dir})
+    endforeach()
+    get_filename_component(okel_qt_bin_dir ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} ABSOLUTE)
+    set(okel_dll_dirs
+        ${okel_qt_bin_dir}
+        ${PROJECT_BINARY_DIR}
+        ${okel_mingw_runtime_dirs})
+    string(REPLACE ";" ":" okel_dll_dirs "${okel_dll_dirs}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${CMAKE_CURRENT_LIST_DIR}/wine-run --dlls=${okel_dll_dirs})
+endif()

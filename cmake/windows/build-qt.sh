@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds Qt for Windows x86-64 with MinGW-w64 from Debian's own qt6-base
+# source, once, into a cache that every clone and CI share.
+#   cmake/windows/build-qt.sh          print the cache folder, building it if missing
+#   cmake/windows/build-qt.sh --path   print the cache folder only
+#   cmake/windows/build-qt.sh --check  exit 0 when the cache is complete
+# The cache root is OKEL_QT_CACHE, else ${XDG_CACHE_HOME:-~/.cache}/okel; the
+# folder's name holds the Qt version and a digest of the options below, so a
+# change to either builds a new one beside the old.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+qt_version=6.4.2
+source_package=qt6-base
+toolchain=$here/mingw-w64-x86_64.cmake
+
+# Only what okel, its tests and its examples use. The source package has no
+# wintab, hence no tablet events; the windows platform plug-in of 6.4 does
+# not compile with OpenGL off, so Qt picks dynamic OpenGL.
+options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_opengl=ON
+    -DFEATURE_network=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_xml=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_system_zlib=OFF
+    -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_png=OFF
+    -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_doubleconversion=OFF
+    -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+)
+
+# The compiler's version, not the toolchain file's text, which okel's build
+# may change without touching Qt.
+compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1 || true)
+key=$( (printf '%s\n' "${options[@]}" "$compiler") | sha256sum | cut -c1-12)
+cache_root=${OKEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/okel}
+prefix=$cache_root/qt-$qt_version-mingw-w64-x86_64-$key
+stamp=$prefix/.okel-complete
+
+case "${1:-}" in
+    --path)  echo "$prefix"; exit 0 ;;
+    --check) [ -f "$stamp" ]; exit ;;
+    "")      ;;
+    *)       echo "usage: $0 [--path|--check]" >&2; exit 2 ;;
+esac
+if [ -f "$stamp" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+# The source comes through a private sources list, so the machine's apt
+# configuration is left as it is.
+work=$cache_root/work-$qt_version-$key
+rm -rf "$work"
+mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
+cat >"$work/apt/sources.list" <<SOURCES
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+SOURCES
+apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list"
+             -o "Dir::Etc::SourceParts=$work/apt/parts"
+             -o "Dir::State::Lists=$work/apt/lists")
+start=$(date +%s)
+echo "Building Qt $qt_version for MinGW-w64 into $prefix (about 15 minutes on 8 cores)" >&2
+(
+    cd "$work"
+    apt-get "${apt_options[@]}" update -qq
+    apt-get "${apt_options[@]}" source --download-only -qq "$source_package"
+) >&2
+tar -xf "$work"/${source_package}_${qt_version}*.orig.tar.xz -C "$work"
+source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qtbase*' | head -n 1)
+
+cmake -S "$source_dir" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR= \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    "${options[@]}" >"$work/configure.log" 2>&1 \
+    || { tail -n 40 "$work/configure.log" >&2; exit 1; }
+cmake --build "$work/build" --parallel >"$work/build.log" 2>&1 \
+    || { grep -B2 -A10 -m3 'error' "$work/build.log" >&2; exit 1; }
+cmake --install "$work/build" >"$work/install.log" 2>&1
+echo "Qt for MinGW-w64 built in $(( $(date +%s) - start )) s" >&2
+touch "$stamp"
+rm -rf "$work"
+echo "$prefix"
