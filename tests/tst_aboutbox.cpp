@@ -69,6 +69,17 @@ QString labelText(const QWidget &window, const QString &name)
 
 } // namespace
 
+// The window shows the sample bundle through the plug-in built with the
+// bundle dealer. On ELF systems the test's own libokel stands in for the
+// classes of a second plug-in file, so there only the build's own plug-in
+// answers with its dealer.
+#if defined(OKEL_PLUGIN_DEALER_WIN) && !defined(Q_OS_WIN)
+#  define SKIP_WITHOUT_BUNDLE_DEALER() \
+    QSKIP("the plug-in built with the bundle dealer cannot be loaded beside libokel here")
+#else
+#  define SKIP_WITHOUT_BUNDLE_DEALER() do { } while (false)
+#endif
+
 class tst_AboutBox : public QObject
 {
     Q_OBJECT
@@ -94,7 +105,7 @@ private:
 void tst_AboutBox::initTestCase()
 {
     QVERIFY(BundleFixture::install(sampleResources));
-    okel = host.load(QStringLiteral(OKEL_PLUGIN_FILE));
+    okel = host.load(QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE));
     QVERIFY2(okel, qPrintable(host.errorString()));
     // What the demo passes on the example's command line.
     okel->setVersion(QStringLiteral("2.0"));
@@ -104,6 +115,7 @@ void tst_AboutBox::initTestCase()
 
 void tst_AboutBox::languageBox()
 {
+    SKIP_WITHOUT_BUNDLE_DEALER();
     AboutWindow window(okel);
     const QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
     QVERIFY(box);
@@ -144,6 +156,7 @@ void tst_AboutBox::rowsFollowLanguage_data()
 
 void tst_AboutBox::rowsFollowLanguage()
 {
+    SKIP_WITHOUT_BUNDLE_DEALER();
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, segment);
@@ -180,6 +193,7 @@ void tst_AboutBox::rowsFollowLanguage()
 
 void tst_AboutBox::productTextStaysText()
 {
+    SKIP_WITHOUT_BUNDLE_DEALER();
     // Product files are outside input: markup in them is shown, not rendered.
     const auto restore = qScopeGuard([] { BundleFixture::install(sampleResources); });
     QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"),
@@ -217,6 +231,7 @@ void tst_AboutBox::productTextStaysText()
 
 void tst_AboutBox::openButtons()
 {
+    SKIP_WITHOUT_BUNDLE_DEALER();
     UrlCatcher catcher;
 
     AboutWindow window(okel);
@@ -337,6 +352,7 @@ void tst_AboutBox::pluginArgument()
 
 void tst_AboutBox::screenshot()
 {
+    SKIP_WITHOUT_BUNDLE_DEALER();
     AboutWindow window(okel, QStringLiteral("UpgradeURL"));
     QVERIFY(window.selectLanguage(QStringLiteral("en")));
     window.show();

@@ -63,8 +63,9 @@ Run run(const QString &program, const QStringList &arguments,
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
+    // A Windows console tool ends its lines with CRLF.
+    result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_qs, u"\n"_qs);
+    result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_qs, u"\n"_qs);
     return result;
 }
 
@@ -104,7 +105,7 @@ bool copyTree(const QString &from, const QString &to)
 QString makeBundle(const QString &root, const QString &name, const QString &resources)
 {
     const QString macOS = root + u'/' + name + QStringLiteral("/Contents/MacOS");
-    const QString tool = macOS + QStringLiteral("/okel-inspect");
+    const QString tool = macOS + u'/' + QFileInfo(QStringLiteral(OKEL_INSPECT)).fileName();
     if (!QDir().mkpath(macOS) || !QFile::copy(QStringLiteral(OKEL_INSPECT), tool)
         || !copyTree(resources, root + u'/' + name + QStringLiteral("/Contents/Resources")))
         return QString();
@@ -113,7 +114,27 @@ QString makeBundle(const QString &root, const QString &name, const QString &reso
 
 const QString sourceDir = QStringLiteral(OKEL_SOURCE_DIR);
 
+// The bundle's answers come from the plug-in built with the bundle dealer:
+// the tool's default plug-in, or else the build's second plug-in file.
+QStringList bundleDealer()
+{
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+    return { QStringLiteral("--plugin"), QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE) };
+#else
+    return {};
+#endif
+}
+
 } // namespace
+
+// On ELF systems the tool's own libokel stands in for the classes of a plug-in
+// file it loads, so only its default plug-in answers with its own dealer.
+#if defined(OKEL_PLUGIN_DEALER_WIN) && !defined(Q_OS_WIN)
+#  define SKIP_WITHOUT_BUNDLE_DEALER() \
+    QSKIP("okel-inspect cannot answer with a second plug-in's dealer on this platform")
+#else
+#  define SKIP_WITHOUT_BUNDLE_DEALER() do { } while (false)
+#endif
 
 void tst_OkelInspect::initTestCase()
 {
@@ -136,10 +157,12 @@ void tst_OkelInspect::initTestCase()
 
 void tst_OkelInspect::inspectTable()
 {
-    const Run result = run(sampleTool, { QStringLiteral("--language"), QStringLiteral("en"),
-                                         QStringLiteral("--version"), QStringLiteral("2.0"),
-                                         QStringLiteral("--track-id"), QStringLiteral("T"),
-                                         QStringLiteral("--stid"), QStringLiteral("S") });
+    SKIP_WITHOUT_BUNDLE_DEALER();
+    const Run result = run(sampleTool, QStringList { QStringLiteral("--language"), QStringLiteral("en"),
+                                                     QStringLiteral("--version"), QStringLiteral("2.0"),
+                                                     QStringLiteral("--track-id"), QStringLiteral("T"),
+                                                     QStringLiteral("--stid"), QStringLiteral("S") }
+                                           + bundleDealer());
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = result.out.split(u'\n');
     auto row = [&lines](const QString &label) {
@@ -160,9 +183,11 @@ void tst_OkelInspect::inspectTable()
 
 void tst_OkelInspect::inspectJson()
 {
-    const Run result = run(sampleTool, { QStringLiteral("--json"), QStringLiteral("--language"),
-                                         QStringLiteral("cn"), QStringLiteral("--other"),
-                                         QStringLiteral("UpgradeURL") });
+    SKIP_WITHOUT_BUNDLE_DEALER();
+    const Run result = run(sampleTool, QStringList { QStringLiteral("--json"), QStringLiteral("--language"),
+                                                     QStringLiteral("cn"), QStringLiteral("--other"),
+                                                     QStringLiteral("UpgradeURL") }
+                                           + bundleDealer());
     QCOMPARE(result.exitCode, 0);
     const QJsonObject root = parseJson(result.out);
 
@@ -361,6 +386,7 @@ void tst_OkelInspect::lintExitCodes()
 // The lint's entries are what the dealer loads: the same files, both readings.
 void tst_OkelInspect::dealerAndLintAgree()
 {
+    SKIP_WITHOUT_BUNDLE_DEALER();
     const QString bundle = work.filePath(QStringLiteral("Broken.app"));
     const Run lint = run(brokenTool, { QStringLiteral("lint"), QStringLiteral("--json"), bundle });
     QCOMPARE(lint.exitCode, 1);
@@ -433,9 +459,11 @@ void tst_OkelInspect::dealerAndLintAgree()
         }
         links.insert(u"LinkOther"_qs, otherValue);
 
-        const Run inspect = run(brokenTool, { QStringLiteral("--json"), QStringLiteral("--language"),
-                                              codes.value(folder), QStringLiteral("--other"),
-                                              otherKey });
+        const Run inspect = run(brokenTool, QStringList { QStringLiteral("--json"),
+                                                          QStringLiteral("--language"),
+                                                          codes.value(folder), QStringLiteral("--other"),
+                                                          otherKey }
+                                                + bundleDealer());
         QCOMPARE(inspect.exitCode, 0);
         const QJsonObject dealer = parseJson(inspect.out);
         QCOMPARE(dealer.value(u"links").toObject(), links);
@@ -481,9 +509,12 @@ void tst_OkelInspect::open()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+    if (exitCode != 2)
+        SKIP_WITHOUT_BUNDLE_DEALER();
     const Run result = run(sampleTool, QStringList({ u"open"_qs }) + arguments
                                    + QStringList({ u"--language"_qs, u"en"_qs, u"--version"_qs,
-                                                   u"2.0"_qs }));
+                                                   u"2.0"_qs })
+                                   + bundleDealer());
     QCOMPARE(result.exitCode, exitCode);
     if (exitCode == 0) {
         QCOMPARE(result.out, message + u'\n');

@@ -32,8 +32,9 @@ tst_OkelInspectCompose::Result tst_OkelInspectCompose::run(const QStringList &ar
     if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
+    // A Windows console tool ends its lines with CRLF.
+    result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_qs, u"\n"_qs);
+    result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_qs, u"\n"_qs);
     return result;
 }
 

@@ -4,18 +4,105 @@
 #include <okel/okelinterface.h>
 #include <okel/okelmacdealer.h>
 #include <okel/okelplugin.h>
+#include <okel/okelstandinlinkmanager.h>
+#include <okel/okelwindealer.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLibrary>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QPointer>
+#include <QtCore/QtEndian>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 using InstanceFunction = QObject *(*)();
 using MetaDataFunction = QPluginMetaData (*)();
+using StandIn = OkelStandInLinkManager;
+
+// The plug-in is compared with a dealer of the kind it was built with. The
+// Windows dealer answers from the stand-in link manager, which serves what the
+// bundle fixture holds for the bundle dealer: en and cn, and br with agent
+// information; de is refused as the bundle lacks its folder.
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+using BuiltDealer = OkelWinDealer;
+#else
+using BuiltDealer = OkelMacDealer;
+#endif
+
+namespace {
+
+void serveFixtureThroughLinkManager()
+{
+    StandIn::reset();
+    StandIn::setAcceptedLanguages({ 9, 4, 22 });
+    StandIn::setLinkAddress(9, OkelInterface::LinkBuy, "https://www.example.com/buy?x=1");
+    StandIn::setLinkAddress(9, OkelInterface::LinkSupport, "https://www.example.com/help");
+    StandIn::setLinkAddress(9, OkelInterface::LinkOther, "ShopURL", "https://shop.example.com/");
+    StandIn::setPid(9, 1001);
+    StandIn::setMainPid(9, 1000);
+    StandIn::setHomeAddress(9, "www.example.com");
+    StandIn::setLinkAddress(4, OkelInterface::LinkBuy, "https://www.example.cn/buy");
+    StandIn::setPid(4, 2001);
+    StandIn::setHomeAddress(4, "www.example.cn");
+    StandIn::setLinkAddress(22, OkelInterface::LinkBuy, "https://www.example.com/pt/buy");
+    StandIn::setPid(22, 3001);
+}
+
+// The decoration each dealer adds to a link: the bundle dealer writes the
+// host's version first.
+QString decorated(const QString &address, const QString &version, const QString &tracking)
+{
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+    Q_UNUSED(version);
+    return address + tracking;
+#else
+    return address + QStringLiteral("&v=") + version + tracking;
+#endif
+}
+
+// Where the plug-in's metadata lies in the file, by the platform's own form.
+enum class MetaDataForm { ElfNote, PeSection };
+
+// The contents of the named section of a PE file, or a null array.
+QByteArray peSection(const QString &fileName, const QByteArray &name)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray image = file.readAll();
+    const auto u16 = [&image](qsizetype at) {
+        return at + 2 <= image.size() ? qFromLittleEndian<quint16>(image.constData() + at) : 0;
+    };
+    const auto u32 = [&image](qsizetype at) {
+        return at + 4 <= image.size() ? qFromLittleEndian<quint32>(image.constData() + at) : 0;
+    };
+    const qsizetype pe = u32(0x3c);
+    if (image.mid(pe, 4) != QByteArray("PE\0\0", 4))
+        return {};
+    const qsizetype coff = pe + 4;
+    const int sections = u16(coff + 2);
+    const qsizetype stringTable = u32(coff + 8) + qsizetype(u32(coff + 12)) * 18;
+    qsizetype header = coff + 20 + u16(coff + 16);
+    for (int i = 0; i < sections; ++i, header += 40) {
+        QByteArray sectionName = image.mid(header, 8);
+        sectionName.truncate(sectionName.indexOf('\0') < 0 ? 8 : sectionName.indexOf('\0'));
+        // Names longer than eight bytes stand in the string table, as "/offset".
+        if (sectionName.startsWith('/')) {
+            const qsizetype at = stringTable + sectionName.mid(1).toLongLong();
+            sectionName = image.mid(at, image.indexOf('\0', at) - at);
+        }
+        if (sectionName == name)
+            return image.mid(u32(header + 20), u32(header + 8));
+    }
+    return {};
+}
+
+} // namespace
 
 class tst_OkelPlugin : public QObject
 {
@@ -26,6 +113,7 @@ private slots:
     void cleanupTestCase();
 
     void loaderMetaData();
+    void metaDataBlock_data();
     void metaDataBlock();
     void instanceLifetime();
     void interfaceCast();
@@ -44,6 +132,7 @@ private:
 void tst_OkelPlugin::initTestCase()
 {
     QVERIFY(BundleFixture::install(QStringLiteral(OKEL_TEST_DATA "/bundle")));
+    serveFixtureThroughLinkManager();
     QVERIFY2(library.load(), qPrintable(library.errorString()));
 }
 
@@ -62,38 +151,63 @@ void tst_OkelPlugin::loaderMetaData()
     QCOMPARE(metaData.value(u"MetaData").toObject(), expected);
 }
 
+// One row per form the platform's linker gives the block. Qt returns the
+// block itself; the file holds it after the magic "QTMETADATA !".
+void tst_OkelPlugin::metaDataBlock_data()
+{
+    QTest::addColumn<MetaDataForm>("form");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("archByte");
+
+#if defined(Q_OS_WIN) && defined(Q_CC_MSVC)
+    QTest::newRow("PE section, MSVC") << MetaDataForm::PeSection << QByteArray(".qtmetad") << 67 << 0x00;
+#elif defined(Q_OS_WIN)
+    QTest::newRow("PE section, MinGW") << MetaDataForm::PeSection << QByteArray(".qtmetadata")
+                                       << 67 << 0x01;
+#else
+    // An ELF note pads the block to pointer alignment.
+    QTest::newRow("ELF note") << MetaDataForm::ElfNote << QByteArray() << 72 << 0x01;
+#endif
+}
+
 void tst_OkelPlugin::metaDataBlock()
 {
-    const auto query = reinterpret_cast<MetaDataFunction>(
-            library.resolve("qt_plugin_query_metadata_v2"));
-    QVERIFY(query);
-    const QPluginMetaData block = query();
-    const QByteArray bytes(static_cast<const char *>(block.data), qsizetype(block.size));
+    QFETCH(MetaDataForm, form);
+    QFETCH(QByteArray, section);
+    QFETCH(int, blockSize);
+    QFETCH(int, archByte);
 
     // Format version 1, built against Qt 6.4, the build's architecture byte,
     // then the CBOR map of IID, class name and {"Keys": []}.
     QByteArray expected = QByteArray::fromHex("010604");
-    expected += char(QPluginMetaData::archRequirements());
+    expected += char(archByte);
     expected += QByteArray::fromHex("bf027826");
     expected += "Plugin.PublicLibrary.Module.OkelPlugin";
     expected += QByteArray::fromHex("036a");
     expected += "OkelPlugin";
     expected += QByteArray::fromHex("04a1644b65797380ff");
     QCOMPARE(expected.size(), 67);
+#if !defined(QT_DEBUG)
+    QCOMPARE(int(QPluginMetaData::archRequirements()), archByte);
+#endif
 
-#if defined(Q_CC_MSVC)
-    // The .qtmetad section of a PE build: the 67 bytes alone.
-    QCOMPARE(bytes, expected);
-#else
-    // An ELF note: the same block, padded to pointer alignment.
+    const auto query = reinterpret_cast<MetaDataFunction>(
+            library.resolve("qt_plugin_query_metadata_v2"));
+    QVERIFY(query);
+    const QPluginMetaData block = query();
+    const QByteArray bytes(static_cast<const char *>(block.data), qsizetype(block.size));
+    QCOMPARE(bytes.size(), blockSize);
     QCOMPARE(bytes.left(67), expected);
-    const qsizetype padded = (67 + sizeof(void *) - 1) / sizeof(void *) * sizeof(void *);
-    QCOMPARE(bytes.size(), padded);
-    QCOMPARE(bytes.mid(67), QByteArray(padded - 67, '\0'));
-#endif
-#if !defined(QT_DEBUG) && defined(Q_PROCESSOR_X86_64) && !defined(Q_CC_MSVC)
-    QCOMPARE(int(quint8(bytes.at(3))), 0x01);
-#endif
+    QCOMPARE(bytes.mid(67), QByteArray(blockSize - 67, '\0'));
+
+    if (form == MetaDataForm::PeSection) {
+        const QByteArray contents = peSection(QStringLiteral(OKEL_PLUGIN_FILE), section);
+        QVERIFY2(!contents.isNull(), section.constData());
+        QCOMPARE(contents.left(12 + 67), QByteArray("QTMETADATA !") + expected);
+        // The linker may pad the section; it pads with zeros.
+        QCOMPARE(contents.mid(12 + 67), QByteArray(contents.size() - 12 - 67, '\0'));
+    }
 }
 
 void tst_OkelPlugin::instanceLifetime()
@@ -190,9 +304,16 @@ void tst_OkelPlugin::version()
     QCOMPARE(plugin.getVersion(), u"1.2.1.0");
     plugin.setVersion(QStringLiteral("9.9"));
     QCOMPARE(plugin.getVersion(), u"1.2.1.0");
-    // The version reached the dealer: bundle links carry it.
+    // The version reached the dealer.
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+    const QList<StandIn::Call> calls = StandIn::calls();
+    QVERIFY(std::any_of(calls.cbegin(), calls.cend(), [](const StandIn::Call &call) {
+        return call.operation == "SetVersion" && call.arguments == QVariantList { QByteArray("9.9") };
+    }));
+#else
     plugin.setLanguageChange(QStringLiteral("en"));
     QVERIFY(plugin.getLinkAddress(OkelInterface::LinkBuy, {}).endsWith(u"&v=9.9"));
+#endif
 }
 
 void tst_OkelPlugin::forwardsToDealer_data()
@@ -223,7 +344,7 @@ void tst_OkelPlugin::forwardsToDealer()
     plugin.setStid(stid);
     plugin.setLanguageChange(language);
 
-    OkelMacDealer dealer;
+    BuiltDealer dealer;
     dealer.setVersion(QStringLiteral("2.0"));
     dealer.trackId = trackId;
     dealer.stid = stid;
@@ -248,7 +369,8 @@ void tst_OkelPlugin::forwardsToDealer()
 
     if (language == u"en" && !trackId.isEmpty()) {
         QCOMPARE(plugin.getLinkAddress(OkelInterface::LinkBuy, {}),
-                 u"https://www.example.com/buy?x=1&v=2.0&rnclid=T1&cross_end_id=T1&stid=S1");
+                 decorated(QStringLiteral("https://www.example.com/buy?x=1"), QStringLiteral("2.0"),
+                           QStringLiteral("&rnclid=T1&cross_end_id=T1&stid=S1")));
     }
 }
 
@@ -263,8 +385,11 @@ void tst_OkelPlugin::jumpLinkAddress()
     plugin.jumpLinkAddress(OkelInterface::LinkBuy, {});
     plugin.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL"));
     plugin.jumpLinkAddress(OkelInterface::LinkInstalled, {});
-    QCOMPARE(catcher.opened, (QList<QUrl> { QUrl(u"https://www.example.com/buy?x=1&v=2.0&stid=S"_qs),
-                                    QUrl(u"https://shop.example.com/&v=2.0&stid=S"_qs) }));
+    const QString version = QStringLiteral("2.0");
+    const QString stid = QStringLiteral("&stid=S");
+    QCOMPARE(catcher.opened,
+             (QList<QUrl> { QUrl(decorated(QStringLiteral("https://www.example.com/buy?x=1"), version, stid)),
+                            QUrl(decorated(QStringLiteral("https://shop.example.com/"), version, stid)) }));
 }
 
 QTEST_MAIN(tst_OkelPlugin)

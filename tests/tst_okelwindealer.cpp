@@ -413,7 +413,13 @@ void tst_OkelWinDealer::channel()
 
     {
         QSettings settings;
+        // Never the user's own settings: on Windows the registry key of the
+        // test's organisation, elsewhere the test-mode settings folder.
+#if defined(Q_OS_WIN)
+        QCOMPARE(settings.fileName(), u"\\HKEY_CURRENT_USER\\Software\\okel-tests\\tst_okelwindealer");
+#else
         QVERIFY2(settings.fileName().contains(u".qttest"), qPrintable(settings.fileName()));
+#endif
         settings.clear();
         if (stored.isValid())
             settings.setValue(QStringLiteral("Channel"), stored);

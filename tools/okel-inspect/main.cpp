@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <memory>
 
+#if defined(Q_OS_WIN)
+#  include <qt_windows.h>
+#  include <shellapi.h>
+#endif
+
 namespace {
 
 struct Command
@@ -23,6 +28,28 @@ const Command commands[] = {
     { "open", runOpen, true },
     { "compose", runCompose, false },
 };
+
+// The arguments as given. QGuiApplication takes its own options out of argv,
+// "--plugin" among them, so the tool reads them before any application
+// exists, as Qt itself does: UTF-16 on Windows, the local encoding elsewhere.
+QStringList commandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+#if defined(Q_OS_WIN)
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    if (wchar_t **list = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments.append(QString::fromWCharArray(list[i]));
+        LocalFree(list);
+    }
+#else
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+#endif
+    return arguments;
+}
 
 } // namespace
 
@@ -58,14 +85,16 @@ int main(int argc, char *argv[])
     }
 #endif
 
+    QStringList arguments = commandLine(argc, argv);
+    arguments.removeFirst();
+    // The application sees the program's name only.
+    int appArgc = 1;
     std::unique_ptr<QCoreApplication> app;
     if (gui)
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<QGuiApplication>(appArgc, argv);
     else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<QCoreApplication>(appArgc, argv);
 
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
     if (!named)
         arguments.prepend(QString::fromLatin1(command->name));
     return command->run(arguments);
