@@ -12,11 +12,12 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
         list(APPEND okel_mingw_runtime_dirs ${okel_dll_dir})
     endforeach()
     get_filename_component(okel_qt_bin_dir ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} ABSOLUTE)
-    set(okel_dll_dirs
-        ${okel_qt_bin_dir}
-        ${PROJECT_BINARY_DIR}
-        ${okel_mingw_runtime_dirs})
-    string(REPLACE ";" ":" okel_dll_dirs "${okel_dll_dirs}")
+    # The installed-package test runs its consumer beside the installed DLLs,
+    # so it names the build's folder itself.
+    set(okel_wine_dll_dirs ${okel_qt_bin_dir} ${okel_mingw_runtime_dirs})
+    string(REPLACE ";" ":" okel_wine_dll_dirs "${okel_wine_dll_dirs}")
+    set(okel_wine_runner ${CMAKE_CURRENT_LIST_DIR}/wine-run)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_CURRENT_LIST_DIR}/wine-run --dlls=${okel_dll_dirs})
+        ${okel_wine_runner} --dlls=${PROJECT_BINARY_DIR}:${okel_wine_dll_dirs})
+    list(APPEND okel_wine_runner --dlls=${okel_wine_dll_dirs})
 endif()

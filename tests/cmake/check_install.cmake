@@ -1,6 +1,9 @@
 # Installs the build into a fresh prefix, then configures, builds and runs a
 # separate project that finds it with find_package(Okel CONFIG REQUIRED).
 # -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK=... -DGENERATOR=...
+# -DPLUGIN=<the plug-in file, relative to the prefix>; for a cross build also
+# -DTOOLCHAIN_FILE=..., -DPREFIX_PATH=<a|b> and -DEMULATOR=<program|arguments>,
+# which runs the consumer beside the installed DLLs.
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
@@ -14,8 +17,13 @@ foreach(header okel/okel_global.h okel/okelinterface.h okel/okelplugin.h okel/ok
         message(FATAL_ERROR "${header} not installed")
     endif()
 endforeach()
+string(REPLACE "|" ";" prefix_path "${prefix};${PREFIX_PATH}")
+set(cross_options "")
+if(TOOLCHAIN_FILE)
+    list(APPEND cross_options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK}/consumer -G ${GENERATOR}
-        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_PREFIX_PATH=${prefix_path}" -DCMAKE_BUILD_TYPE=Release ${cross_options}
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the consumer project does not configure against the installed package")
@@ -24,8 +32,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/consumer RESULT_VARIABL
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the consumer project does not build")
 endif()
-file(GLOB plugin ${prefix}/lib*/libokel.so.1)
-execute_process(COMMAND ${WORK}/consumer/consumer ${plugin} RESULT_VARIABLE result)
+set(plugin ${prefix}/${PLUGIN})
+if(NOT EXISTS ${plugin})
+    message(FATAL_ERROR "${PLUGIN} not installed")
+endif()
+set(emulator "")
+if(EMULATOR)
+    # Beside the installed DLLs, never the build's.
+    string(REPLACE "|" ";" emulator "${EMULATOR}")
+    list(TRANSFORM emulator REPLACE "^--dlls=" "--dlls=${prefix}/bin:")
+endif()
+execute_process(COMMAND ${emulator} ${WORK}/consumer/consumer${EXECUTABLE_SUFFIX} ${plugin} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the consumer failed: ${result}")
 endif()

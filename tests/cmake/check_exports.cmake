@@ -1,0 +1,25 @@
+# Reads the library's export table and finds every line of EXPECTED in it:
+# each public class with all its operations, as hosts link them.
+# -DLIBRARY=... -DEXPECTED=... -DLISTER=<program|arguments> -DCXXFILT=... -DWORK=...
+string(REPLACE "|" ";" lister "${LISTER}")
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${lister} ${LIBRARY} OUTPUT_FILE ${WORK}/exports.txt RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cannot read the export table of ${LIBRARY}")
+endif()
+execute_process(COMMAND ${CXXFILT} INPUT_FILE ${WORK}/exports.txt OUTPUT_VARIABLE exports
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "c++filt failed")
+endif()
+file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+set(missing "")
+foreach(name IN LISTS expected)
+    string(FIND "${exports}\n" " ${name}\n" at)
+    if(at EQUAL -1)
+        string(APPEND missing "\n  ${name}")
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "not exported by ${LIBRARY}:${missing}")
+endif()
