@@ -42,10 +42,10 @@ options=(
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
 
-# The compiler's version, not the toolchain file's text, which okel's build
-# may change without touching Qt.
-compiler=$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n 1 || true)
-key=$( (printf '%s\n' "${options[@]}" "$compiler") | sha256sum | cut -c1-12)
+# Keyed by what Qt is built with, not by the toolchain file's text, which
+# okel's build may change without touching Qt; the key is known before the
+# compiler is installed, so a cache is found on a fresh machine.
+key=$( (printf '%s\n' "${options[@]}" x86_64-w64-mingw32-g++-posix) | sha256sum | cut -c1-12)
 cache_root=${OKEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/okel}
 prefix=$cache_root/qt-$qt_version-mingw-w64-x86_64-$key
 stamp=$prefix/.okel-complete
