@@ -4,12 +4,15 @@
 #include <okel/okeldatacenter.h>
 #include <okel/okelinterface.h>
 #include <okel/okelmacdealer.h>
+#include <okel/okelstandinlinkmanager.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -309,7 +312,18 @@ bool dataCenters()
 
     constexpr int rounds = 50;
     std::vector<std::vector<QStringList>> seen(threadCount);
-    runTogether(threadCount, [&](int worker) {
+    // One more thread reads the stand-in's call record meanwhile, as a test
+    // host does; the stand-in guards what it keeps.
+    std::atomic<int> working { threadCount };
+    qsizetype observed = 0;
+    runTogether(threadCount + 1, [&](int worker) {
+        if (worker == threadCount) {
+            while (working.load() > 0)
+                observed = std::max(observed, OkelStandInLinkManager::calls().size()
+                                                      + OkelStandInLinkManager::languageRequests().size());
+            return;
+        }
+        const auto finished = qScopeGuard([&working] { --working; });
         const QVariantMap configuration = configurations[worker];
         std::unique_ptr<OkelDataCenter> center;
         {
@@ -324,6 +338,7 @@ bool dataCenters()
         }
     });
 
+    CHECK(observed > 0);
     for (int worker = 0; worker < threadCount; ++worker) {
         CHECK_EQUAL(int(seen[worker].size()), rounds);
         for (QStringList answers : seen[worker]) {
