@@ -47,6 +47,79 @@ QList<QString> sorted(QList<QString> list)
     return list;
 }
 
+// The Windows primary language identifier of every product code.
+constexpr struct { const char *code; int id; } languageTable[] = {
+    { "cn", 4 }, { "tw", 31748 }, { "en", 9 }, { "ar", 1 }, { "fr", 12 }, { "es", 10 },
+    { "br", 22 }, { "kr", 18 }, { "it", 16 }, { "ru", 25 }, { "jp", 17 }, { "de", 7 },
+    { "tr", 31 }, { "nl", 19 }, { "id", 33 }, { "hi", 57 }, { "th", 30 }, { "my", 62 },
+    { "se", 29 }, { "cz", 5 }, { "vi", 42 },
+};
+
+// A link manager made only of a table of eight operations in the companion
+// library's order, apart from our declaration of the interface: each
+// operation tells who it is by what it answers, and logs its place.
+namespace ByPosition {
+
+QList<QByteArray> log;
+
+bool setLanguage(void *, qint32 id)
+{
+    log.append("1 SetLanguage " + QByteArray::number(id));
+    return true;
+}
+void setVersion(void *, const char *version)
+{
+    log.append("2 SetVersion " + QByteArray(version));
+}
+void third(void *)
+{
+    log.append("3");
+}
+qint32 getPid(void *)
+{
+    log.append("4 GetPid");
+    return 401;
+}
+qint32 getMainPid(void *)
+{
+    log.append("5 GetMainPid");
+    return 402;
+}
+bool write(const QByteArray &text, char *buffer, qint32 size)
+{
+    qstrncpy(buffer, text.constData(), size_t(size));
+    return true;
+}
+bool getHomeAddress(void *, char *buffer, qint32 size)
+{
+    log.append("6 GetHomeAddress");
+    return write("home", buffer, size);
+}
+bool getLinkAddress(void *, qint32 type, const char *extra, char *buffer, qint32 size)
+{
+    log.append("7 GetLinkAddress");
+    return write("link " + QByteArray::number(type) + ' ' + extra, buffer, size);
+}
+bool hasAgentInfo(void *)
+{
+    log.append("8 HasAgentInfo");
+    return false;
+}
+
+const void *const table[] = {
+    reinterpret_cast<const void *>(&setLanguage), reinterpret_cast<const void *>(&setVersion),
+    reinterpret_cast<const void *>(&third), reinterpret_cast<const void *>(&getPid),
+    reinterpret_cast<const void *>(&getMainPid), reinterpret_cast<const void *>(&getHomeAddress),
+    reinterpret_cast<const void *>(&getLinkAddress), reinterpret_cast<const void *>(&hasAgentInfo),
+};
+
+struct Object
+{
+    const void *const *vtable = table;
+};
+
+} // namespace ByPosition
+
 } // namespace
 
 class tst_OkelWinDealer : public QObject
@@ -71,6 +144,7 @@ private slots:
     void agentInfoIsAskedEachTime();
     void versionReachesLinkManager();
     void languageList();
+    void linkManagerByPosition();
     void withoutLinkManager();
     void channel_data();
     void channel();
@@ -117,13 +191,13 @@ void tst_OkelWinDealer::languageIdentifiers_data()
     QTest::addColumn<bool>("ready");
     QTest::addColumn<QString>("language");
 
-    const QList<int> all { english, chinese, traditionalChinese, german, 5, 62 };
-    QTest::newRow("en") << QStringLiteral("en") << all << english << true << QStringLiteral("en");
-    QTest::newRow("cn") << QStringLiteral("cn") << all << chinese << true << QStringLiteral("cn");
-    QTest::newRow("tw is not a primary id") << QStringLiteral("tw") << all << traditionalChinese
-                                            << true << QStringLiteral("tw");
-    QTest::newRow("cz") << QStringLiteral("cz") << all << 5 << true << QStringLiteral("cz");
-    QTest::newRow("my") << QStringLiteral("my") << all << 62 << true << QStringLiteral("my");
+    QList<int> all;
+    for (const auto &row : languageTable)
+        all.append(row.id);
+    for (const auto &row : languageTable) {
+        QTest::newRow(row.code) << QString::fromLatin1(row.code) << all << row.id << true
+                                << QString::fromLatin1(row.code);
+    }
     QTest::newRow("unknown code kept as given") << QStringLiteral("xx") << all << english << true
                                                 << QStringLiteral("xx");
     QTest::newRow("empty code") << QString() << all << english << true << QString();
@@ -366,6 +440,35 @@ void tst_OkelWinDealer::languageList()
     std::sort(requests.begin(), requests.end() - 1);
     QCOMPARE(requests.mid(0, 21), (QList<int> { 1, 4, 5, 7, 9, 10, 12, 16, 17, 18, 19, 22, 25,
                                                 29, 30, 31, 33, 42, 57, 62, 31748 }));
+
+    // A code outside the table was accepted as English: English is selected
+    // again, not a number of the dealer's own table.
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("xx")));
+    StandIn::clearCalls();
+    dealer.getLanguageList();
+    QCOMPARE(StandIn::languageRequests().last(), english);
+}
+
+// The dealer calls the link manager by place in its table, so an object with
+// nothing but the companion library's table answers it exactly.
+void tst_OkelWinDealer::linkManagerByPosition()
+{
+    ByPosition::Object object;
+    StandIn::setFactoryObject(&object);
+    const auto restore = qScopeGuard([] { StandIn::setFactoryObject(nullptr); });
+    ByPosition::log.clear();
+
+    OkelWinDealer dealer;
+    dealer.setVersion(QStringLiteral("2.0"));
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("cn")));
+    QCOMPARE(dealer.getPID(), u"401");
+    QCOMPARE(dealer.getMainPID(), u"402");
+    QCOMPARE(dealer.getHomeAddressForAboutShow(), u"home");
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkOther, QStringLiteral("x")), u"link 14 x");
+    QVERIFY(!dealer.hasAgentInfo());
+    QCOMPARE(ByPosition::log, (QList<QByteArray> { "2 SetVersion 2.0", "1 SetLanguage 4", "4 GetPid",
+                                                   "5 GetMainPid", "6 GetHomeAddress",
+                                                   "7 GetLinkAddress", "8 HasAgentInfo" }));
 }
 
 void tst_OkelWinDealer::withoutLinkManager()

@@ -27,6 +27,7 @@ constexpr int noLanguage = -1;
 struct State
 {
     bool factoryReturnsNull = false;
+    void *factoryObject = nullptr;
     bool agentInfo = false;
     QSet<int> accepted;
     QHash<int, LanguageData> languages;
@@ -91,6 +92,13 @@ bool isZeroed(const char *buffer, qint32 size)
     return true;
 }
 
+// A null pointer is recorded as no value at all, so a test tells it from an
+// empty text.
+QVariant textArgument(const char *text)
+{
+    return text ? QVariant(QByteArray(text)) : QVariant();
+}
+
 // Writes no more than size bytes, whatever the text's length.
 void writeText(const QByteArray &text, char *buffer, qint32 size)
 {
@@ -113,7 +121,7 @@ bool StandInLinkManager::SetLanguage(qint32 languageId)
 
 void StandInLinkManager::SetVersion(const char *version)
 {
-    LockedState()->record("SetVersion", { version ? QByteArray(version) : QByteArray() });
+    LockedState()->record("SetVersion", { textArgument(version) });
 }
 
 void StandInLinkManager::Reserved()
@@ -153,7 +161,7 @@ bool StandInLinkManager::GetLinkAddress(ZuCommon::tagZuProductLinkType type, con
 {
     const QByteArray extraText = extra ? QByteArray(extra) : QByteArray();
     LockedState state;
-    state->record("GetLinkAddress", { int(type), extraText, int(size), isZeroed(buffer, size) });
+    state->record("GetLinkAddress", { int(type), textArgument(extra), int(size), isZeroed(buffer, size) });
     const LanguageData *data = state->selected();
     if (!data)
         return false;
@@ -182,7 +190,11 @@ ZuCommon::ILinkManager *ZuCommon::GetLinkManagerObj()
 {
     LockedState state;
     state->record("GetLinkManagerObj");
-    return state->factoryReturnsNull ? nullptr : &instance();
+    if (state->factoryReturnsNull)
+        return nullptr;
+    if (state->factoryObject)
+        return static_cast<ZuCommon::ILinkManager *>(state->factoryObject);
+    return &instance();
 }
 
 void OkelStandInLinkManager::reset()
@@ -193,6 +205,11 @@ void OkelStandInLinkManager::reset()
 void OkelStandInLinkManager::setFactoryReturnsNull(bool returnsNull)
 {
     LockedState()->factoryReturnsNull = returnsNull;
+}
+
+void OkelStandInLinkManager::setFactoryObject(void *linkManager)
+{
+    LockedState()->factoryObject = linkManager;
 }
 
 void OkelStandInLinkManager::setAgentInfo(bool present)

@@ -47,6 +47,7 @@ public:
     //   "GetHomeAddress"      buffer size (int), buffer was all zero (bool)
     //   "GetLinkAddress"      link kind (int), extra text (QByteArray),
     //                         buffer size (int), buffer was all zero (bool)
+    // A text passed as a null pointer is recorded as an invalid QVariant.
     struct Call
     {
         QByteArray operation;
@@ -56,6 +57,12 @@ public:
     static void reset();
 
     static void setFactoryReturnsNull(bool returnsNull);
+    // The factory hands out this object instead of the stand-in (null: the
+    // stand-in again); the object must be laid out as the companion library's
+    // link manager, a pointer to its table of operations first. For tests
+    // that check the table's order apart from our declaration of it. Not
+    // recorded calls: the object answers for itself.
+    static void setFactoryObject(void *linkManager);
     static void setAgentInfo(bool present);
     static void setAcceptedLanguages(const QList<int> &languageIds);
 
