@@ -611,7 +611,8 @@ Q_ALWAYS_INLINE void AESCodec::cipherExpanding(const QByteArray &key, uchar *exp
     block.c1 ^= first.c1;
     block.c2 ^= first.c2;
     block.c3 ^= first.c3;
-    for (int round = 1; round < nr; ++round) {
+    // Only the 128-bit key size has Nk 4, so there are 10 rounds.
+    for (int round = 1; round < 10; ++round) {
         steps.step();
         subBytes(block);
         mixColumns(block, stepKey());
