@@ -6,14 +6,22 @@
 #   ./dev.sh test     build and run the whole test suite
 #   ./dev.sh test --asan   the same under AddressSanitizer and UBSan (build-asan/)
 #   ./dev.sh test --tsan   the concurrency tests under ThreadSanitizer (build-tsan/)
+#   ./dev.sh test --clang  the whole suite built with clang-14, Release (build-clang/)
 #   ./dev.sh test --win-dealer   the suite with the Windows dealer in the plug-in (build-win-dealer/)
 #   ./dev.sh test --windows   cross-built for Windows with MinGW-w64, run under Wine (build-windows/)
 #   ./dev.sh fuzz [SECONDS]  every fuzz target for SECONDS each, default 60 (build-fuzz/)
-#   ./dev.sh bench    build and run the benchmarks, pinned to one core
+#   ./dev.sh bench    build and run the benchmarks, pinned to one core (OKEL_BENCH_CORE,
+#                     default 0), also in the -O2 and clang builds (build-o2/, build-clang/)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 build_dir=build
+# Builds beside the default one (GCC, Release): the codec's speed is measured
+# in all three, and the suite also runs in the clang one.
+o2_dir=build-o2
+o2_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+clang_dir=build-clang
+clang_options=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release)
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libssl-dev libbenchmark-dev
           binutils-mingw-w64-x86-64)
 # The Windows leg: the cross compiler, Wine, and what fetches Qt's source.
@@ -96,13 +104,18 @@ sanitizer_env() {
 }
 
 run_tests() {
+    if [ "${1:-}" = --clang ]; then
+        configure_and_build "$clang_dir" "${clang_options[@]}"
+        ctest --test-dir "$clang_dir" --output-on-failure --parallel "$(nproc)"
+        return
+    fi
     local dir=$build_dir options=() selection=()
     case "${1:-}" in
         "")     ;;
         --asan) dir=build-asan; options=(-DOKEL_SANITIZE=address) ;;
         --tsan) dir=build-tsan; options=(-DOKEL_SANITIZE=thread); selection=(-L concurrency) ;;
         --win-dealer) dir=build-win-dealer; options=(-DOKEL_DEALER=win -DOKEL_BUILD_BENCHMARKS=OFF) ;;
-        *)      echo "usage: $0 test [--asan|--tsan|--win-dealer|--windows]" >&2; exit 2 ;;
+        *)      echo "usage: $0 test [--asan|--tsan|--clang|--win-dealer|--windows]" >&2; exit 2 ;;
     esac
     if [[ ${1:-} == --[at]san ]]; then
         # Benchmarks are measured in the plain build only.
@@ -166,21 +179,35 @@ fuzz() {
     return $failed
 }
 
-# ./dev.sh bench [benchmark options]: the AES benchmarks on one core, twice:
-# with OpenSSL's defaults (AES-NI), then with OpenSSL's software AES (AES-NI
-# and its SSSE3 code masked off) for the 1 MiB texts. Each run ends with its
-# table of speed ratios.
+# ./dev.sh bench [benchmark options]: the AES benchmarks on one core
+# (OKEL_BENCH_CORE, default 0; pick one that other work leaves idle). Their
+# ratios come from paired rounds: okel's calls and OpenSSL's alternate, timed
+# on the thread's CPU time. First with OpenSSL's defaults (AES-NI), then with
+# OpenSSL's software AES (AES-NI and its SSSE3 code masked off) for the 1 MiB
+# texts, in this build and again in the -O2 and clang builds. Each run ends
+# with its table of ratios.
 bench() {
+    local core=${OKEL_BENCH_CORE:-0} software='~0x200020200000000'
     configure_and_build "$build_dir"
     local binary=$build_dir/bench/bench_aescodec
-    echo "== OpenSSL with its default code (AES-NI)"
-    taskset -c 0 "$binary" "$@"
+    echo "== GCC Release: OpenSSL with its default code (AES-NI)"
+    taskset -c "$core" "$binary" --benchmark_filter='^(paired|memory)' "$@"
     echo
-    echo "== OpenSSL's software AES, 1 MiB texts"
-    OPENSSL_ia32cap='~0x200020200000000' taskset -c 0 "$binary" --benchmark_filter='/1MiB' "$@"
+    echo "== GCC Release: OpenSSL's software AES, 1 MiB texts"
+    OPENSSL_ia32cap=$software taskset -c "$core" "$binary" --benchmark_filter='^paired/.*/1MiB' "$@"
+    configure_and_build "$o2_dir" "${o2_options[@]}"
+    echo
+    echo "== GCC RelWithDebInfo (-O2): OpenSSL's software AES, 1 MiB texts"
+    OPENSSL_ia32cap=$software taskset -c "$core" "$o2_dir/bench/bench_aescodec" \
+        --benchmark_filter='^paired/.*/1MiB' "$@"
+    configure_and_build "$clang_dir" "${clang_options[@]}"
+    echo
+    echo "== clang-14 Release: OpenSSL's software AES, 1 MiB texts"
+    OPENSSL_ia32cap=$software taskset -c "$core" "$clang_dir/bench/bench_aescodec" \
+        --benchmark_filter='^paired/.*/1MiB' "$@"
     echo
     echo "== setLanguageChange on pathological string files"
-    taskset -c 0 "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
+    taskset -c "$core" "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
 }
 
 command=${1:-}
@@ -191,10 +218,11 @@ case "$command" in
                [ $# -eq 1 ] || { echo "usage: $0 test --windows" >&2; exit 2; }
                install_missing "${windows_packages[@]}"; windows_tests
            else
-               install_missing "${packages[@]}"; run_tests "$@"
+               extra=(); [ "${1:-}" = --clang ] && extra=(clang-14)
+               install_missing "${packages[@]}" "${extra[@]}"; run_tests "$@"
            fi ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;
     fuzz)  install_missing "${packages[@]}" clang-14 libclang-rt-14-dev; fuzz "$@" ;;
-    bench) install_missing "${packages[@]}"; bench "$@" ;;
-    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
+    bench) install_missing "${packages[@]}" clang-14; bench "$@" ;;
+    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--clang|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
 esac

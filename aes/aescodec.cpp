@@ -229,25 +229,43 @@ struct ScheduleSteps
                 | quint32(sbox[(last >> 16) & 0xff]) << 8
                 | quint32(sbox[last >> 24]) << 16
                 | quint32(sbox[last & 0xff]) << 24;
-        constexpr int half = Nk == 8 ? 4 : Nk;
-        quint32 running = rcon[rconIndex++];
-        for (int k = 0; k < half; ++k) {
-            running ^= w[k];
-            w[k] = running ^ temp;
-        }
-        if (Nk == 8) {
-            // The extra SubWord of 256-bit keys, at i mod Nk = 4.
-            const quint32 middle = subWord(sbox, w[3]);
-            running = 0;
-            for (int k = 4; k < Nk; ++k) {
+        if constexpr (Nk == 4) {
+            // Written out: the step of every first block of a 128-bit call.
+            const quint32 r0 = w[0] ^ rcon[rconIndex++];
+            const quint32 r1 = r0 ^ w[1];
+            const quint32 r2 = r1 ^ w[2];
+            const quint32 r3 = r2 ^ w[3];
+            w[0] = r0 ^ temp;
+            w[1] = r1 ^ temp;
+            w[2] = r2 ^ temp;
+            w[3] = r3 ^ temp;
+            // A 4-word schedule (44 words) always ends on a whole step.
+            uchar *to = schedule + 4 * produced;
+            store32(to, w[0]);
+            store32(to + 4, w[1]);
+            store32(to + 8, w[2]);
+            store32(to + 12, w[3]);
+            produced += 4;
+        } else {
+            constexpr int half = Nk == 8 ? 4 : Nk;
+            quint32 running = rcon[rconIndex++];
+            for (int k = 0; k < half; ++k) {
                 running ^= w[k];
-                w[k] = running ^ middle;
+                w[k] = running ^ temp;
             }
+            if (Nk == 8) {
+                // The extra SubWord of 256-bit keys, at i mod Nk = 4.
+                const quint32 middle = subWord(sbox, w[3]);
+                running = 0;
+                for (int k = 4; k < Nk; ++k) {
+                    running ^= w[k];
+                    w[k] = running ^ middle;
+                }
+            }
+            for (int k = 0; k < Nk && produced + k < words; ++k)
+                store32(schedule + 4 * (produced + k), w[k]);
+            produced += Nk;
         }
-        // A 4-word schedule (44 words) always ends on a whole step.
-        for (int k = 0; k < Nk && (Nk == 4 || produced + k < words); ++k)
-            store32(schedule + 4 * (produced + k), w[k]);
-        produced += Nk;
     }
 
     void run()
@@ -284,90 +302,296 @@ Q_ALWAYS_INLINE bool AESCodec::expandKeyInto(const QByteArray &key, uchar *sched
     return true;
 }
 
-// The round steps work on the four column words, which stay in registers for
-// all rounds of a block; they are forced inline into cipher() and invCipher()
-// for that reason.
+namespace {
 
-Q_ALWAYS_INLINE void AESCodec::addRoundKey(quint8 round, const uchar *expandedKey,
-                                           Block &block) const
+// One column of SubBytes after ShiftRows (or InvShiftRows): row r of the
+// result comes from row r of the column given for it.
+// The bytes are joined as a tree, not a chain: it is on the serial path of
+// every round.
+Q_ALWAYS_INLINE quint32 substituteColumn(const quint8 *box, quint32 row0, quint32 row1,
+                                         quint32 row2, quint32 row3)
 {
-    const uchar *roundKey = expandedKey + 4 * nb * round;
-    for (int c = 0; c < 4; ++c)
-        block.column[c] ^= load32(roundKey + 4 * c);
-}
-
-// SubBytes and ShiftRows in one pass: every byte is looked up once, read from
-// the column that ShiftRows moves it from.
-Q_ALWAYS_INLINE void AESCodec::subBytes(Block &block) const
-{
-    const Block in = block;
-    for (int c = 0; c < 4; ++c) {
-        block.column[c] = quint32(sbox[in.column[shiftRows(0, c)] & 0xff])
-                | quint32(sbox[(in.column[shiftRows(1, c)] >> 8) & 0xff]) << 8
-                | quint32(sbox[(in.column[shiftRows(2, c)] >> 16) & 0xff]) << 16
-                | quint32(sbox[in.column[shiftRows(3, c)] >> 24]) << 24;
-    }
-}
-
-// InvShiftRows and InvSubBytes in one pass, as above.
-Q_ALWAYS_INLINE void AESCodec::invSubBytes(Block &block) const
-{
-    const Block in = block;
-    for (int c = 0; c < 4; ++c) {
-        block.column[c] = quint32(invSbox[in.column[invShiftRows(0, c)] & 0xff])
-                | quint32(invSbox[(in.column[invShiftRows(1, c)] >> 8) & 0xff]) << 8
-                | quint32(invSbox[(in.column[invShiftRows(2, c)] >> 16) & 0xff]) << 16
-                | quint32(invSbox[in.column[invShiftRows(3, c)] >> 24]) << 24;
-    }
+    return (quint32(box[row0 & 0xff]) | quint32(box[(row1 >> 8) & 0xff]) << 8)
+            | (quint32(box[(row2 >> 16) & 0xff]) << 16 | quint32(box[row3 >> 24]) << 24);
 }
 
 // ak ^= t ^ xtime(ak ^ ak+1) with t = a0^a1^a2^a3, in four lanes: rotating
 // right by 8 brings a(k+1) into lane k. ak ^ t is a(k+1) ^ a(k+2) ^ a(k+3),
 // which is lane k of rotate8(a) ^ rotate16(pairs).
-Q_ALWAYS_INLINE void AESCodec::mixColumns(Block &block) const
+Q_ALWAYS_INLINE quint32 mixColumn(quint32 a)
 {
-    for (int c = 0; c < 4; ++c) {
-        const quint32 a = block.column[c];
-        const quint32 next = rotateRight(a, 8);
-        const quint32 pairs = a ^ next;
-        block.column[c] = next ^ rotateRight(pairs, 16) ^ xtime4(pairs);
-    }
+    const quint32 next = rotateRight(a, 8);
+    const quint32 pairs = a ^ next;
+    return next ^ rotateRight(pairs, 16) ^ xtime4(pairs);
+}
+
+// The same followed by AddRoundKey. The key goes in with the short terms, so
+// that the reduction of xtime, the longest path, meets them in the last XOR.
+Q_ALWAYS_INLINE quint32 mixColumnAdd(quint32 a, quint32 key)
+{
+    const quint32 next = rotateRight(a, 8);
+    const quint32 pairs = a ^ next;
+    const quint32 doubled = (pairs & 0x7f7f7f7fu) << 1;
+    const quint32 reduction = ((pairs >> 7) & 0x01010101u) * 0x1bu;
+    return (key ^ next ^ rotateRight(pairs, 16) ^ doubled) ^ reduction;
+}
+
+// Multiplication by 4 in every lane at once: the two bits shifted out at the
+// top of a lane come back as 0x1b for bit 6 and 0x36 for bit 7, which is
+// g ^ 8g (= 9g, as g < 8) with g = h ^ 2h for the two bits h.
+Q_ALWAYS_INLINE quint32 times4(quint32 x)
+{
+    const quint32 high = (x >> 6) & 0x03030303u;
+    const quint32 g = high ^ (high << 1);
+    return ((x & 0x3f3f3f3fu) << 2) ^ (g * 9);
 }
 
 // InvMixColumns = MixColumns after the pre-step a0 ^= 4(a0^a2), a1 ^= 4(a1^a3),
-// a2 ^= 4(a0^a2), a3 ^= 4(a1^a3): two more xtimes instead of a full 0e/0b/0d/09
-// multiplication.
+// a2 ^= 4(a0^a2), a3 ^= 4(a1^a3), done as one multiplication by 4 of all
+// four lanes instead of a full 0e/0b/0d/09 multiplication.
+Q_ALWAYS_INLINE quint32 invMixColumn(quint32 a)
+{
+    return mixColumn(a ^ times4(a ^ rotateRight(a, 16)));
+}
+
+Q_ALWAYS_INLINE void loadBlock(const uchar *bytes, quint32 &c0, quint32 &c1, quint32 &c2,
+                               quint32 &c3)
+{
+    c0 = load32(bytes);
+    c1 = load32(bytes + 4);
+    c2 = load32(bytes + 8);
+    c3 = load32(bytes + 12);
+}
+
+Q_ALWAYS_INLINE void storeBlock(uchar *bytes, quint32 c0, quint32 c1, quint32 c2, quint32 c3)
+{
+    store32(bytes, c0);
+    store32(bytes + 4, c1);
+    store32(bytes + 8, c2);
+    store32(bytes + 12, c3);
+}
+
+} // namespace
+
+// The round steps are written out column by column and forced inline, so
+// that the four column words stay in registers for all rounds of a block
+// whatever the compiler and its optimisation level.
+
+Q_ALWAYS_INLINE AESCodec::Block AESCodec::loadRoundKey(const uchar *roundKey)
+{
+    return Block{load32(roundKey), load32(roundKey + 4), load32(roundKey + 8),
+                 load32(roundKey + 12)};
+}
+
+Q_ALWAYS_INLINE void AESCodec::addRoundKey(const uchar *roundKey, Block &block) const
+{
+    block.c0 ^= load32(roundKey);
+    block.c1 ^= load32(roundKey + 4);
+    block.c2 ^= load32(roundKey + 8);
+    block.c3 ^= load32(roundKey + 12);
+}
+
+// ShiftRows moves row r left by r, so column c takes row r from column c + r.
+Q_ALWAYS_INLINE void AESCodec::subBytes(Block &block) const
+{
+    const quint32 a0 = block.c0, a1 = block.c1, a2 = block.c2, a3 = block.c3;
+    block.c0 = substituteColumn(sbox, a0, a1, a2, a3);
+    block.c1 = substituteColumn(sbox, a1, a2, a3, a0);
+    block.c2 = substituteColumn(sbox, a2, a3, a0, a1);
+    block.c3 = substituteColumn(sbox, a3, a0, a1, a2);
+}
+
+// InvShiftRows moves row r right by r: column c takes row r from column c - r.
+Q_ALWAYS_INLINE void AESCodec::invSubBytes(Block &block) const
+{
+    const quint32 a0 = block.c0, a1 = block.c1, a2 = block.c2, a3 = block.c3;
+    block.c0 = substituteColumn(invSbox, a0, a3, a2, a1);
+    block.c1 = substituteColumn(invSbox, a1, a0, a3, a2);
+    block.c2 = substituteColumn(invSbox, a2, a1, a0, a3);
+    block.c3 = substituteColumn(invSbox, a3, a2, a1, a0);
+}
+
+Q_ALWAYS_INLINE void AESCodec::mixColumns(Block &block, const Block &roundKey) const
+{
+    block.c0 = mixColumnAdd(block.c0, roundKey.c0);
+    block.c1 = mixColumnAdd(block.c1, roundKey.c1);
+    block.c2 = mixColumnAdd(block.c2, roundKey.c2);
+    block.c3 = mixColumnAdd(block.c3, roundKey.c3);
+}
+
 Q_ALWAYS_INLINE void AESCodec::invMixColumns(Block &block) const
 {
-    for (int c = 0; c < 4; ++c) {
-        const quint32 a = block.column[c];
-        block.column[c] = a ^ xtime4(xtime4(a ^ rotateRight(a, 16)));
-    }
-    mixColumns(block);
+    block.c0 = invMixColumn(block.c0);
+    block.c1 = invMixColumn(block.c1);
+    block.c2 = invMixColumn(block.c2);
+    block.c3 = invMixColumn(block.c3);
 }
 
 Q_ALWAYS_INLINE void AESCodec::cipher(const uchar *expandedKey, Block &block) const
 {
-    addRoundKey(0, expandedKey, block);
-    for (int round = 1; round < nr; ++round) {
+    const uchar *roundKey = expandedKey;
+    const uchar *const lastKey = expandedKey + BlockBytes * nr;
+    addRoundKey(roundKey, block);
+    for (roundKey += BlockBytes; roundKey != lastKey; roundKey += BlockBytes) {
         subBytes(block);
-        mixColumns(block);
-        addRoundKey(quint8(round), expandedKey, block);
+        mixColumns(block, loadRoundKey(roundKey));
     }
     subBytes(block);
-    addRoundKey(quint8(nr), expandedKey, block);
+    addRoundKey(lastKey, block);
 }
 
 Q_ALWAYS_INLINE void AESCodec::invCipher(const uchar *expandedKey, Block &block) const
 {
-    addRoundKey(quint8(nr), expandedKey, block);
-    for (int round = nr - 1; round > 0; --round) {
+    const uchar *roundKey = expandedKey + BlockBytes * nr;
+    addRoundKey(roundKey, block);
+    for (roundKey -= BlockBytes; roundKey != expandedKey; roundKey -= BlockBytes) {
         invSubBytes(block);
-        addRoundKey(quint8(round), expandedKey, block);
+        addRoundKey(roundKey, block);
         invMixColumns(block);
     }
     invSubBytes(block);
-    addRoundKey(0, expandedKey, block);
+    addRoundKey(expandedKey, block);
+}
+
+Q_ALWAYS_INLINE void AESCodec::cipher2(const uchar *expandedKey, Block &first,
+                                       Block &second) const
+{
+    const uchar *roundKey = expandedKey;
+    const uchar *const lastKey = expandedKey + BlockBytes * nr;
+    addRoundKey(roundKey, first);
+    addRoundKey(roundKey, second);
+    for (roundKey += BlockBytes; roundKey != lastKey; roundKey += BlockBytes) {
+        const Block key = loadRoundKey(roundKey);
+        subBytes(first);
+        subBytes(second);
+        mixColumns(first, key);
+        mixColumns(second, key);
+    }
+    subBytes(first);
+    subBytes(second);
+    addRoundKey(lastKey, first);
+    addRoundKey(lastKey, second);
+}
+
+namespace {
+
+// Decryption of many blocks holds the state by rows instead: row r of the
+// four columns in one word, column c in bits 8c..8c+7. InvMixColumns then
+// needs no rotations, and its pre-step is one multiplication by 4 for rows 0
+// and 2 together and one for rows 1 and 3, where by columns it is one per
+// column. The round keys are laid out by rows once per call.
+struct Rows
+{
+    quint32 r0;
+    quint32 r1;
+    quint32 r2;
+    quint32 r3;
+};
+
+// Columns to rows and back (the same exchange of bytes both ways).
+Q_ALWAYS_INLINE void transpose(quint32 &w0, quint32 &w1, quint32 &w2, quint32 &w3)
+{
+    quint32 t = ((w0 >> 8) ^ w1) & 0x00ff00ffu;
+    w1 ^= t;
+    w0 ^= t << 8;
+    t = ((w2 >> 8) ^ w3) & 0x00ff00ffu;
+    w3 ^= t;
+    w2 ^= t << 8;
+    t = ((w0 >> 16) ^ w2) & 0x0000ffffu;
+    w2 ^= t;
+    w0 ^= t << 16;
+    t = ((w1 >> 16) ^ w3) & 0x0000ffffu;
+    w3 ^= t;
+    w1 ^= t << 16;
+}
+
+// InvShiftRows with InvSubBytes on one row: row r moves right by r, so the
+// byte of column c comes from column c - r.
+template <int Row>
+Q_ALWAYS_INLINE quint32 invSubstituteRow(const quint8 *box, quint32 row)
+{
+    return (quint32(box[row & 0xff]) << (8 * (Row & 3))
+            | quint32(box[(row >> 8) & 0xff]) << (8 * ((Row + 1) & 3)))
+            | (quint32(box[(row >> 16) & 0xff]) << (8 * ((Row + 2) & 3))
+               | quint32(box[row >> 24]) << (8 * ((Row + 3) & 3)));
+}
+
+Q_ALWAYS_INLINE void invRound(const quint8 *box, const quint32 *rowKey, Rows &s)
+{
+    // InvShiftRows, InvSubBytes, AddRoundKey.
+    const quint32 a0 = invSubstituteRow<0>(box, s.r0) ^ rowKey[0];
+    const quint32 a1 = invSubstituteRow<1>(box, s.r1) ^ rowKey[1];
+    const quint32 a2 = invSubstituteRow<2>(box, s.r2) ^ rowKey[2];
+    const quint32 a3 = invSubstituteRow<3>(box, s.r3) ^ rowKey[3];
+    // InvMixColumns: the pre-step, then MixColumns, whose
+    // ak ^= t ^ xtime(ak ^ ak+1) acts on whole rows.
+    const quint32 even = times4(a0 ^ a2);
+    const quint32 odd = times4(a1 ^ a3);
+    const quint32 b0 = a0 ^ even;
+    const quint32 b1 = a1 ^ odd;
+    const quint32 b2 = a2 ^ even;
+    const quint32 b3 = a3 ^ odd;
+    const quint32 all = (b0 ^ b1) ^ (b2 ^ b3);
+    s.r0 = b0 ^ all ^ xtime4(b0 ^ b1);
+    s.r1 = b1 ^ all ^ xtime4(b1 ^ b2);
+    s.r2 = b2 ^ all ^ xtime4(b2 ^ b3);
+    s.r3 = b3 ^ all ^ xtime4(b3 ^ b0);
+}
+
+Q_ALWAYS_INLINE void invLastRound(const quint8 *box, const quint32 *rowKey, Rows &s)
+{
+    s.r0 = invSubstituteRow<0>(box, s.r0) ^ rowKey[0];
+    s.r1 = invSubstituteRow<1>(box, s.r1) ^ rowKey[1];
+    s.r2 = invSubstituteRow<2>(box, s.r2) ^ rowKey[2];
+    s.r3 = invSubstituteRow<3>(box, s.r3) ^ rowKey[3];
+}
+
+Q_ALWAYS_INLINE void addRowKey(const quint32 *rowKey, Rows &s)
+{
+    s.r0 ^= rowKey[0];
+    s.r1 ^= rowKey[1];
+    s.r2 ^= rowKey[2];
+    s.r3 ^= rowKey[3];
+}
+
+// The schedule's round keys 0..rounds, each laid out by rows.
+Q_ALWAYS_INLINE void rowKeys(const uchar *schedule, int rounds, quint32 *keys)
+{
+    for (int round = 0; round <= rounds; ++round, schedule += BlockBytes, keys += 4) {
+        quint32 w0 = load32(schedule);
+        quint32 w1 = load32(schedule + 4);
+        quint32 w2 = load32(schedule + 8);
+        quint32 w3 = load32(schedule + 12);
+        transpose(w0, w1, w2, w3);
+        keys[0] = w0;
+        keys[1] = w1;
+        keys[2] = w2;
+        keys[3] = w3;
+    }
+}
+
+} // namespace
+
+Q_ALWAYS_INLINE void AESCodec::invCipher2(const quint32 *keys, Block &first,
+                                              Block &second) const
+{
+    Rows a{first.c0, first.c1, first.c2, first.c3};
+    Rows b{second.c0, second.c1, second.c2, second.c3};
+    transpose(a.r0, a.r1, a.r2, a.r3);
+    transpose(b.r0, b.r1, b.r2, b.r3);
+    const quint32 *rowKey = keys + 4 * nr;
+    addRowKey(rowKey, a);
+    addRowKey(rowKey, b);
+    for (rowKey -= 4; rowKey != keys; rowKey -= 4) {
+        invRound(invSbox, rowKey, a);
+        invRound(invSbox, rowKey, b);
+    }
+    invLastRound(invSbox, keys, a);
+    invLastRound(invSbox, keys, b);
+    transpose(a.r0, a.r1, a.r2, a.r3);
+    transpose(b.r0, b.r1, b.r2, b.r3);
+    first = Block{a.r0, a.r1, a.r2, a.r3};
+    second = Block{b.r0, b.r1, b.r2, b.r3};
 }
 
 // The first block of a call with a 128-bit schedule is encrypted while the
@@ -381,33 +605,35 @@ Q_ALWAYS_INLINE void AESCodec::cipherExpanding(const QByteArray &key, uchar *exp
                                                Block &block) const
 {
     ScheduleSteps<4> steps(sbox, rcon, expandedKey, nb * (nr + 1), key);
-    for (int c = 0; c < 4; ++c)
-        block.column[c] ^= steps.w[c];
-    for (int round = 1; round < nr; ++round) {
+    const auto stepKey = [&] { return Block{steps.w[0], steps.w[1], steps.w[2], steps.w[3]}; };
+    const Block first = stepKey();
+    block.c0 ^= first.c0;
+    block.c1 ^= first.c1;
+    block.c2 ^= first.c2;
+    block.c3 ^= first.c3;
+    // Only the 128-bit key size has Nk 4, so there are 10 rounds.
+    for (int round = 1; round < 10; ++round) {
         steps.step();
         subBytes(block);
-        mixColumns(block);
-        for (int c = 0; c < 4; ++c)
-            block.column[c] ^= steps.w[c];
+        mixColumns(block, stepKey());
     }
     steps.step();
     subBytes(block);
-    for (int c = 0; c < 4; ++c)
-        block.column[c] ^= steps.w[c];
+    const Block last = stepKey();
+    block.c0 ^= last.c0;
+    block.c1 ^= last.c1;
+    block.c2 ^= last.c2;
+    block.c3 ^= last.c3;
 }
 
 namespace {
 
-Q_ALWAYS_INLINE void loadBlock(const uchar *bytes, quint32 *columns)
+Q_ALWAYS_INLINE void xorInto(quint32 &c0, quint32 &c1, quint32 &c2, quint32 &c3, const uchar *bytes)
 {
-    for (int c = 0; c < 4; ++c)
-        columns[c] = load32(bytes + 4 * c);
-}
-
-Q_ALWAYS_INLINE void storeBlock(uchar *bytes, const quint32 *columns)
-{
-    for (int c = 0; c < 4; ++c)
-        store32(bytes + 4 * c, columns[c]);
+    c0 ^= load32(bytes);
+    c1 ^= load32(bytes + 4);
+    c2 ^= load32(bytes + 8);
+    c3 ^= load32(bytes + 12);
 }
 
 } // namespace
@@ -443,69 +669,82 @@ QByteArray AESCodec::encode(const QByteArray &rawText, const QByteArray &key, co
     QByteArray result(outBlocks * BlockBytes, Qt::Uninitialized);
     state = &result;
     auto *out = reinterpret_cast<uchar *>(result.data());
+    const auto source = [&](qsizetype j) {
+        return j < wholeBlocks ? in + j * BlockBytes : last;
+    };
 
-    Block chain = {};
+    // The chain: the previous cipher block in Cbc and Cfb, the keystream
+    // block in Ofb; the IV at first.
+    Block chain = {0, 0, 0, 0};
     if (mode != Ecb)
-        loadBlock(reinterpret_cast<const uchar *>(iv.constData()), chain.column);
+        loadBlock(reinterpret_cast<const uchar *>(iv.constData()), chain.c0, chain.c1, chain.c2,
+                  chain.c3);
 
-    const auto run = [&](const uchar *from, uchar *to, qsizetype blocks, const auto &encrypt) {
-        Block block;
-        switch (mode) {
-        case Ecb:
-            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
-                loadBlock(from, block.column);
-                encrypt(block);
-                storeBlock(to, block.column);
-            }
-            break;
-        case Cbc:
-            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
-                loadBlock(from, block.column);
-                for (int c = 0; c < 4; ++c)
-                    chain.column[c] ^= block.column[c];
-                encrypt(chain);
-                storeBlock(to, chain.column);
-            }
-            break;
-        case Cfb:
-            // The chain is the previous cipher block, the IV at first.
-            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
-                encrypt(chain);
-                loadBlock(from, block.column);
-                for (int c = 0; c < 4; ++c)
-                    chain.column[c] ^= block.column[c];
-                storeBlock(to, chain.column);
-            }
-            break;
-        case Ofb:
-            // The chain is the keystream block.
-            for (qsizetype j = 0; j < blocks; ++j, from += BlockBytes, to += BlockBytes) {
-                encrypt(chain);
-                loadBlock(from, block.column);
-                for (int c = 0; c < 4; ++c)
-                    block.column[c] ^= chain.column[c];
-                storeBlock(to, block.column);
-            }
-            break;
-        }
-    };
-    const bool overlapSchedule = nk == 4;
-    if (!overlapSchedule)
-        expandKeyInto(key, schedule);
-    const auto expanding = [&](Block &block) {
-        if (overlapSchedule)
+    // The first (often the only) block, on its own: with a 128-bit key it is
+    // encrypted while the schedule is expanded.
+    {
+        const uchar *from = source(0);
+        Block block = chain;
+        if (mode == Ecb)
+            loadBlock(from, block.c0, block.c1, block.c2, block.c3);
+        else if (mode == Cbc)
+            xorInto(block.c0, block.c1, block.c2, block.c3, from);
+        if (nk == 4) {
             cipherExpanding(key, schedule, block);
-        else
+        } else {
+            expandKeyInto(key, schedule);
             cipher(schedule, block);
-    };
-    const auto expanded = [&](Block &block) { cipher(schedule, block); };
-    if (wholeBlocks == 0) {
-        run(last, out, 1, expanding);
-    } else {
-        run(in, out, 1, expanding);
-        run(in + BlockBytes, out + BlockBytes, wholeBlocks - 1, expanded);
-        if (hasLast)
-            run(last, out + wholeBlocks * BlockBytes, 1, expanded);
+        }
+        if (mode == Ofb)
+            chain = block;
+        if (mode == Cfb || mode == Ofb)
+            xorInto(block.c0, block.c1, block.c2, block.c3, from);
+        if (mode == Cbc || mode == Cfb)
+            chain = block;
+        storeBlock(out, block.c0, block.c1, block.c2, block.c3);
+    }
+
+    qsizetype j = 1;
+    switch (mode) {
+    case Ecb:
+        // Blocks are independent: two at a time.
+        for (; j + 1 < outBlocks; j += 2) {
+            Block first, second;
+            loadBlock(source(j), first.c0, first.c1, first.c2, first.c3);
+            loadBlock(source(j + 1), second.c0, second.c1, second.c2, second.c3);
+            cipher2(schedule, first, second);
+            storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
+            storeBlock(out + (j + 1) * BlockBytes, second.c0, second.c1, second.c2, second.c3);
+        }
+        if (j < outBlocks) {
+            Block block;
+            loadBlock(source(j), block.c0, block.c1, block.c2, block.c3);
+            cipher(schedule, block);
+            storeBlock(out + j * BlockBytes, block.c0, block.c1, block.c2, block.c3);
+        }
+        break;
+    case Cbc:
+        for (; j < outBlocks; ++j) {
+            xorInto(chain.c0, chain.c1, chain.c2, chain.c3, source(j));
+            cipher(schedule, chain);
+            storeBlock(out + j * BlockBytes, chain.c0, chain.c1, chain.c2, chain.c3);
+        }
+        break;
+    case Cfb:
+        for (; j < outBlocks; ++j) {
+            cipher(schedule, chain);
+            xorInto(chain.c0, chain.c1, chain.c2, chain.c3, source(j));
+            storeBlock(out + j * BlockBytes, chain.c0, chain.c1, chain.c2, chain.c3);
+        }
+        break;
+    case Ofb:
+        for (; j < outBlocks; ++j) {
+            cipher(schedule, chain);
+            Block block = chain;
+            xorInto(block.c0, block.c1, block.c2, block.c3, source(j));
+            storeBlock(out + j * BlockBytes, block.c0, block.c1, block.c2, block.c3);
+        }
+        break;
     }
 
     state = nullptr;
@@ -538,64 +777,114 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
     auto *out = reinterpret_cast<uchar *>(result.data());
     const qsizetype wholeBlocks = length / BlockBytes;
 
-    Block chain = {};
+    // The chain: the previous cipher block in Cbc and Cfb, the keystream
+    // block in Ofb; the IV at first.
+    Block chain = {0, 0, 0, 0};
     if (mode != Ecb)
-        loadBlock(reinterpret_cast<const uchar *>(iv.constData()), chain.column);
+        loadBlock(reinterpret_cast<const uchar *>(iv.constData()), chain.c0, chain.c1, chain.c2,
+                  chain.c3);
 
-    Block block;
+    // Ecb, Cbc and Cfb decrypt blocks that depend on the cipher text alone,
+    // so they go two at a time after a first block on its own when the count
+    // is odd (a one-block call then takes the plain path).
+    qsizetype j = 0;
+    quint32 keys[MaxScheduleBytes / 4];
+    if ((mode == Ecb || mode == Cbc) && wholeBlocks >= 2)
+        rowKeys(schedule, nr, keys);
     switch (mode) {
     case Ecb:
-        for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
-            loadBlock(in, block.column);
+        if (wholeBlocks % 2) {
+            Block block;
+            loadBlock(in, block.c0, block.c1, block.c2, block.c3);
             invCipher(schedule, block);
-            storeBlock(out, block.column);
+            storeBlock(out, block.c0, block.c1, block.c2, block.c3);
+            j = 1;
+        }
+        for (; j < wholeBlocks; j += 2) {
+            const uchar *from = in + j * BlockBytes;
+            Block first, second;
+            loadBlock(from, first.c0, first.c1, first.c2, first.c3);
+            loadBlock(from + BlockBytes, second.c0, second.c1, second.c2, second.c3);
+            invCipher2(keys, first, second);
+            storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
+            storeBlock(out + (j + 1) * BlockBytes, second.c0, second.c1, second.c2, second.c3);
         }
         break;
     case Cbc:
-        for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
-            Block cipherBlock;
-            loadBlock(in, cipherBlock.column);
-            block = cipherBlock;
+        // Pj = D(Cj) ^ Cj-1, with the IV for C0.
+        if (wholeBlocks % 2) {
+            Block block;
+            loadBlock(in, block.c0, block.c1, block.c2, block.c3);
             invCipher(schedule, block);
-            for (int c = 0; c < 4; ++c)
-                block.column[c] ^= chain.column[c];
-            storeBlock(out, block.column);
-            chain = cipherBlock;
+            block.c0 ^= chain.c0;
+            block.c1 ^= chain.c1;
+            block.c2 ^= chain.c2;
+            block.c3 ^= chain.c3;
+            storeBlock(out, block.c0, block.c1, block.c2, block.c3);
+            j = 1;
+        }
+        for (; j < wholeBlocks; j += 2) {
+            const uchar *from = in + j * BlockBytes;
+            Block first, second;
+            loadBlock(from, first.c0, first.c1, first.c2, first.c3);
+            loadBlock(from + BlockBytes, second.c0, second.c1, second.c2, second.c3);
+            invCipher2(keys, first, second);
+            if (j == 0) {
+                first.c0 ^= chain.c0;
+                first.c1 ^= chain.c1;
+                first.c2 ^= chain.c2;
+                first.c3 ^= chain.c3;
+            } else {
+                xorInto(first.c0, first.c1, first.c2, first.c3, from - BlockBytes);
+            }
+            xorInto(second.c0, second.c1, second.c2, second.c3, from);
+            storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
+            storeBlock(out + (j + 1) * BlockBytes, second.c0, second.c1, second.c2, second.c3);
         }
         break;
     case Cfb:
-    case Ofb:
-        // Both run the cipher forwards; the chain feeds back the cipher text
-        // in Cfb and the keystream in Ofb.
-        if (mode == Cfb) {
-            for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
-                cipher(schedule, chain);
-                loadBlock(in, block.column);
-                for (int c = 0; c < 4; ++c)
-                    chain.column[c] ^= block.column[c];
-                storeBlock(out, chain.column);
-                chain = block;
-            }
-        } else {
-            for (qsizetype j = 0; j < wholeBlocks; ++j, in += BlockBytes, out += BlockBytes) {
-                cipher(schedule, chain);
-                loadBlock(in, block.column);
-                for (int c = 0; c < 4; ++c)
-                    block.column[c] ^= chain.column[c];
-                storeBlock(out, block.column);
-            }
-        }
-        if (rest != 0) {
+        // Pj = Cj ^ E(Cj-1), with the IV for C0; the chain ends as the last
+        // whole cipher block, for a shorter last piece.
+        if (wholeBlocks % 2) {
             cipher(schedule, chain);
-            uchar keystream[BlockBytes];
-            storeBlock(keystream, chain.column);
-            // byteXor stops at the shorter operand: exactly the piece's length.
-            const QByteArray piece = byteXor(
-                    QByteArray::fromRawData(reinterpret_cast<const char *>(in), rest),
-                    QByteArray::fromRawData(reinterpret_cast<const char *>(keystream), BlockBytes));
-            std::memcpy(out, piece.constData(), rest);
+            xorInto(chain.c0, chain.c1, chain.c2, chain.c3, in);
+            storeBlock(out, chain.c0, chain.c1, chain.c2, chain.c3);
+            loadBlock(in, chain.c0, chain.c1, chain.c2, chain.c3);
+            j = 1;
+        }
+        for (; j < wholeBlocks; j += 2) {
+            const uchar *from = in + j * BlockBytes;
+            Block first = chain, second;
+            loadBlock(from, second.c0, second.c1, second.c2, second.c3);
+            loadBlock(from + BlockBytes, chain.c0, chain.c1, chain.c2, chain.c3);
+            cipher2(schedule, first, second);
+            xorInto(first.c0, first.c1, first.c2, first.c3, from);
+            xorInto(second.c0, second.c1, second.c2, second.c3, from + BlockBytes);
+            storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
+            storeBlock(out + (j + 1) * BlockBytes, second.c0, second.c1, second.c2, second.c3);
         }
         break;
+    case Ofb:
+        for (; j < wholeBlocks; ++j) {
+            cipher(schedule, chain);
+            Block block = chain;
+            xorInto(block.c0, block.c1, block.c2, block.c3, in + j * BlockBytes);
+            storeBlock(out + j * BlockBytes, block.c0, block.c1, block.c2, block.c3);
+        }
+        break;
+    }
+
+    // A shorter last piece in Cfb and Ofb takes as many keystream bytes.
+    if (rest != 0) {
+        cipher(schedule, chain);
+        uchar keystream[BlockBytes];
+        storeBlock(keystream, chain.c0, chain.c1, chain.c2, chain.c3);
+        // byteXor stops at the shorter operand: exactly the piece's length.
+        const uchar *piece = in + wholeBlocks * BlockBytes;
+        const QByteArray plain = byteXor(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(piece), rest),
+                QByteArray::fromRawData(reinterpret_cast<const char *>(keystream), BlockBytes));
+        std::memcpy(out + wholeBlocks * BlockBytes, plain.constData(), rest);
     }
 
     state = nullptr;

@@ -1,6 +1,7 @@
 // AESCodec against OpenSSL's EVP one-shot calls, and against a plain
-// byte-wise codec that allocates per block, in one run so that the ratios
-// are read from the same conditions. Run it pinned to one core; run it a
+// byte-wise codec that allocates per block. The ratios come from paired
+// rounds (paired/...): okel's calls and the other side's alternate in one
+// run, timed on the thread's CPU time. Run it pinned to one core; run it a
 // second time with OPENSSL_ia32cap=~0x200020200000000 to compare with
 // OpenSSL's software (table) AES instead of AES-NI.
 #include <okel/aescodec.h>
@@ -16,14 +17,17 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,37 +114,69 @@ void okelDecrypt(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode mo
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// One whole EVP message per iteration: new, init with key and IV, update,
-// final, free. Only the cipher fetch is done once.
-void openSsl(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode mode, int size, bool encrypt)
+// One whole EVP message per call: new, init with key and IV, update, final,
+// free. Only the cipher fetch is done once.
+class EvpCall
 {
-    const Work work(level, mode, size);
-    EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, evpName(level, mode), nullptr);
-    const bool blockMode = mode == AESCodec::Ecb || mode == AESCodec::Cbc;
-    // Encryption: ECB and CBC pad with OpenSSL's own PKCS #7; the stream
-    // modes get the padded text. Decryption leaves the padding on, as the
-    // codec does.
-    const QByteArray &input = encrypt ? (blockMode ? work.text : work.padded) : work.cipher;
-    QByteArray output(input.size() + 32, Qt::Uninitialized);
-    const auto *key = reinterpret_cast<const uchar *>(work.key.constData());
-    const auto *iv = mode == AESCodec::Ecb ? nullptr : reinterpret_cast<const uchar *>(work.iv.constData());
-    const auto *in = reinterpret_cast<const uchar *>(input.constData());
-    auto *out = reinterpret_cast<uchar *>(output.data());
-    for (auto _ : state) {
+public:
+    EvpCall(const Work &work, AESCodec::Aes level, AESCodec::Mode mode, bool encrypt)
+        : cipher(EVP_CIPHER_fetch(nullptr, evpName(level, mode), nullptr)),
+          encrypt(encrypt),
+          expected(int(work.cipher.size()))
+    {
+        const bool blockMode = mode == AESCodec::Ecb || mode == AESCodec::Cbc;
+        // Encryption: ECB and CBC pad with OpenSSL's own PKCS #7; the stream
+        // modes get the padded text. Decryption leaves the padding on, as the
+        // codec does.
+        input = encrypt ? (blockMode ? work.text : work.padded) : work.cipher;
+        output = QByteArray(input.size() + 32, Qt::Uninitialized);
+        key = reinterpret_cast<const uchar *>(work.key.constData());
+        iv = mode == AESCodec::Ecb ? nullptr : reinterpret_cast<const uchar *>(work.iv.constData());
+    }
+    ~EvpCall() { EVP_CIPHER_free(cipher); }
+    EvpCall(const EvpCall &) = delete;
+    EvpCall &operator=(const EvpCall &) = delete;
+
+    // The number of bytes written, to be checked against the codec's.
+    int operator()()
+    {
+        auto *out = reinterpret_cast<uchar *>(output.data());
         EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
         int written = 0;
         int finalWritten = 0;
         EVP_CipherInit_ex2(context, cipher, key, iv, encrypt ? 1 : 0, nullptr);
         if (!encrypt)
             EVP_CIPHER_CTX_set_padding(context, 0);
-        EVP_CipherUpdate(context, out, &written, in, int(input.size()));
+        EVP_CipherUpdate(context, out, &written, reinterpret_cast<const uchar *>(input.constData()),
+                         int(input.size()));
         EVP_CipherFinal_ex(context, out + written, &finalWritten);
         EVP_CIPHER_CTX_free(context);
         benchmark::DoNotOptimize(out);
-        if (written + finalWritten != work.cipher.size())
-            state.SkipWithError("OpenSSL gave a different length");
+        return written + finalWritten;
     }
-    EVP_CIPHER_free(cipher);
+
+    bool rightLength() { return (*this)() == expected; }
+
+private:
+    EVP_CIPHER *cipher;
+    const bool encrypt;
+    const int expected;
+    QByteArray input;
+    QByteArray output;
+    const uchar *key = nullptr;
+    const uchar *iv = nullptr;
+};
+
+void openSsl(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode mode, int size, bool encrypt)
+{
+    const Work work(level, mode, size);
+    EvpCall call(work, level, mode, encrypt);
+    if (!call.rightLength()) {
+        state.SkipWithError("OpenSSL gave a different length");
+        return;
+    }
+    for (auto _ : state)
+        call();
     state.SetBytesProcessed(state.iterations() * size);
 }
 
@@ -269,6 +305,111 @@ void naiveCbcCrypt(benchmark::State &state, int size)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// Paired rounds: each iteration is one round that times a batch of okel
+// calls and then the same batch of the other side's calls, on the CPU time
+// of this thread. A busy machine slows both halves of a round alike, so the
+// ratio of each round holds where the times themselves drift; the median
+// round stands for the benchmark.
+double threadNanoseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Calls per round and rounds: a round takes about a millisecond or more per
+// side, so the clock's own cost does not count.
+struct Rounds
+{
+    int calls;
+    int rounds;
+};
+
+Rounds roundsFor(int bytes)
+{
+    if (bytes <= 64)
+        return {2000, 41};
+    if (bytes <= 4096)
+        return {100, 41};
+    return {1, 25};
+}
+
+template <typename Ours, typename Theirs>
+void pairedRounds(benchmark::State &state, int calls, Ours &&ours, Theirs &&theirs)
+{
+    // One untimed call each, so that first-touch costs fall outside.
+    ours();
+    theirs();
+    std::vector<double> oursNs;
+    std::vector<double> theirsNs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double start = threadNanoseconds();
+        for (int k = 0; k < calls; ++k)
+            ours();
+        const double middle = threadNanoseconds();
+        for (int k = 0; k < calls; ++k)
+            theirs();
+        const double end = threadNanoseconds();
+        oursNs.push_back((middle - start) / calls);
+        theirsNs.push_back((end - middle) / calls);
+        ratios.push_back((end - middle) / (middle - start));
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["okel_ns"] = median(oursNs);
+    state.counters["other_ns"] = median(theirsNs);
+    state.counters["ratio"] = median(ratios);
+    // The middle half of the rounds' ratios, to show how steady the run was.
+    state.counters["ratio_q1"] = sorted[sorted.size() / 4];
+    state.counters["ratio_q3"] = sorted[(3 * sorted.size()) / 4];
+}
+
+void pairedOpenSsl(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode mode, int size,
+                   bool encrypt)
+{
+    const Work work(level, mode, size);
+    EvpCall call(work, level, mode, encrypt);
+    if (!call.rightLength()) {
+        state.SkipWithError("OpenSSL gave a different length");
+        return;
+    }
+    const auto ours = [&] {
+        QByteArray out = encrypt
+                ? AESCodec::Crypt(level, mode, work.text, work.key, work.iv, AESCodec::Pkcs7)
+                : AESCodec::Decrypt(level, mode, work.cipher, work.key, work.iv, AESCodec::Pkcs7);
+        benchmark::DoNotOptimize(out.data());
+    };
+    pairedRounds(state, roundsFor(size).calls, ours, call);
+}
+
+void pairedNaive(benchmark::State &state, int size)
+{
+    const Work work(AESCodec::Aes128, AESCodec::Cbc, size);
+    const NaiveAes128 naive;
+    if (naive.cbcEncrypt(work.text, work.key, work.iv) != work.cipher) {
+        state.SkipWithError("the naive codec disagrees with AESCodec");
+        return;
+    }
+    const auto ours = [&] {
+        QByteArray out = AESCodec::Crypt(AESCodec::Aes128, AESCodec::Cbc, work.text, work.key,
+                                         work.iv, AESCodec::Pkcs7);
+        benchmark::DoNotOptimize(out.data());
+    };
+    const auto theirs = [&] {
+        QByteArray out = naive.cbcEncrypt(work.text, work.key, work.iv);
+        benchmark::DoNotOptimize(out.data());
+    };
+    pairedRounds(state, roundsFor(size).calls, ours, theirs);
+}
+
 // Peak memory growth of one call on a 64 MiB text, measured in a child
 // process so that earlier benchmarks' peaks do not hide it. The text is
 // allocated and touched before the baseline is read.
@@ -315,6 +456,30 @@ std::string levelName(AESCodec::Aes level)
 
 void registerAll()
 {
+    // Paired rounds first: they give the ratios. The single-side benchmarks
+    // below them are for looking at one side alone (profilers, perf stat).
+    for (AESCodec::Aes level : {AESCodec::Aes128, AESCodec::Aes256}) {
+        for (const ModeInfo &mode : modes) {
+            for (const SizeInfo &size : sizes) {
+                const std::string tail = "/" + levelName(level) + "/" + mode.name + "/" + size.name;
+                const auto m = mode.mode;
+                const int bytes = size.bytes;
+                const Rounds rounds = roundsFor(bytes);
+                for (bool encrypt : {true, false}) {
+                    benchmark::RegisterBenchmark(
+                            ((encrypt ? "paired/Crypt" : "paired/Decrypt") + tail).c_str(),
+                            [=](benchmark::State &s) { pairedOpenSsl(s, level, m, bytes, encrypt); })
+                            ->Iterations(rounds.rounds)
+                            ->Unit(benchmark::kMillisecond);
+                }
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("paired-naive/Crypt/AES-128/CBC/1MiB",
+            [](benchmark::State &s) { pairedNaive(s, 1024 * 1024); })
+            ->Iterations(roundsFor(1024 * 1024).rounds)
+            ->Unit(benchmark::kMillisecond);
+
     for (AESCodec::Aes level : {AESCodec::Aes128, AESCodec::Aes256}) {
         for (const ModeInfo &mode : modes) {
             for (const SizeInfo &size : sizes) {
@@ -340,25 +505,28 @@ void registerAll()
             [](benchmark::State &s) { peakMemory(s, false); })->Iterations(1);
 }
 
-// Prints, after the usual table, each okel result's speed relative to the
-// OpenSSL and naive results of the same run: >1 means okel is faster.
+// Prints, after the usual table, the ratios of the paired rounds (the other
+// side's time over okel's: >1 means okel is faster) and the memory growth.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        // With repetitions the median stands for the benchmark; otherwise
-        // its one run does.
+        // With repetitions the median of the repetitions stands for the
+        // benchmark; otherwise its one run does.
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                nanoseconds[name] = run.GetAdjustedRealTime();
+            // Without the "/iterations:N" that fixed rounds add.
+            const std::string name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && !medians.count(name);
+            if (!median && !single)
+                continue;
+            if (median)
                 medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(name)) {
-                nanoseconds[name] = run.GetAdjustedRealTime();
-            }
+            if (name.rfind("paired", 0) == 0 || name.rfind("memory/", 0) == 0)
+                results[name] = run.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -367,28 +535,37 @@ public:
     {
         ConsoleReporter::Finalize();
         const char *caps = std::getenv("OPENSSL_ia32cap");
-        std::printf("\nSpeed of okel relative to OpenSSL (%s) in this run; >1 is faster\n",
-                    caps ? "OPENSSL_ia32cap set: software AES" : "default: AES-NI");
-        std::printf("%-36s %12s %12s %8s\n", "benchmark", "okel", "other", "ratio");
-        for (auto it = nanoseconds.cbegin(); it != nanoseconds.cend(); ++it) {
-            const std::string &name = it->first;
-            if (name.rfind("okel/", 0) != 0)
+        std::printf("\nPaired rounds, CPU time of the thread: okel against %s; ratio = other / okel, "
+                    ">1 is faster\n",
+                    caps ? "OpenSSL with OPENSSL_ia32cap set (software AES)" : "OpenSSL's default (AES-NI)");
+        std::printf("%-38s %12s %12s %7s  %s\n", "benchmark", "okel ns", "other ns", "ratio",
+                    "middle half of rounds");
+        for (const auto &[name, counters] : results) {
+            if (name.rfind("paired", 0) != 0)
                 continue;
-            const std::string rest = name.substr(5);
-            for (const char *other : {"openssl/", "naive/"}) {
-                const auto match = nanoseconds.find(other + rest);
-                if (match == nanoseconds.cend())
-                    continue;
-                std::printf("%-36s %12.0f %12.0f %8.2f  vs %s\n", rest.c_str(), it->second,
-                            match->second, match->second / it->second,
-                            std::string(other).substr(0, std::strlen(other) - 1).c_str());
-            }
+            const bool naive = name.rfind("paired-naive/", 0) == 0;
+            const std::string rest = name.substr(name.find('/') + 1);
+            std::printf("%-38s %12.0f %12.0f %7.2f  %.2f-%.2f%s\n", rest.c_str(),
+                        value(counters, "okel_ns"), value(counters, "other_ns"),
+                        value(counters, "ratio"), value(counters, "ratio_q1"),
+                        value(counters, "ratio_q3"), naive ? "  vs naive" : "");
         }
-        std::printf("(times in ns per call)\n");
+        for (const auto &[name, counters] : results) {
+            if (name.rfind("memory/", 0) != 0)
+                continue;
+            std::printf("%-38s growth %.2f MiB, %.3f x the text\n", name.substr(7).c_str(),
+                        value(counters, "growth_MiB"), value(counters, "growth_per_text"));
+        }
     }
 
 private:
-    std::map<std::string, double> nanoseconds;
+    static double value(const benchmark::UserCounters &counters, const char *key)
+    {
+        const auto it = counters.find(key);
+        return it == counters.end() ? 0.0 : double(it->second);
+    }
+
+    std::map<std::string, benchmark::UserCounters> results;
     std::set<std::string> medians;
 };
 

@@ -199,6 +199,17 @@ void tst_AESCodec::standardVectors()
 
     QCOMPARE(AESCodec::Crypt(level, mode, plain, key, iv, AESCodec::Iso).toHex(), cipher.toHex());
     QCOMPARE(AESCodec::Decrypt(level, mode, cipher, key, iv, AESCodec::Iso).toHex(), plain.toHex());
+
+    // Every mode maps a prefix of whole blocks to the same prefix, so each
+    // count of blocks takes its own split between the first block, the
+    // pairs and a last single block.
+    for (qsizetype blocks = 1; blocks * 16 < plain.size(); ++blocks) {
+        const qsizetype bytes = blocks * 16;
+        QCOMPARE(AESCodec::Crypt(level, mode, plain.left(bytes), key, iv, AESCodec::Zero).toHex(),
+                 cipher.left(bytes).toHex());
+        QCOMPARE(AESCodec::Decrypt(level, mode, cipher.left(bytes), key, iv, AESCodec::Zero).toHex(),
+                 plain.left(bytes).toHex());
+    }
 }
 
 void tst_AESCodec::openSslOracle()
@@ -238,9 +249,13 @@ void tst_AESCodec::openSslOracle()
         for (int m = 0; m < 4; ++m) {
             const Mode mode = allModes[m];
             for (Padding padding : allPaddings) {
-                const QList<int> lengths = {0, 1, 15, 16, 17, 31, 32, 33,
-                                            int(random.bounded(64, 4096)),
-                                            int(random.bounded(64, 4096))};
+                // Up to 33 bytes the edges of the first blocks; then 3 to 9
+                // blocks, whole and with a tail, so that the blocks decrypted
+                // (or encrypted) two at a time end in every way they can.
+                QList<int> lengths = {0, 1, 15, 16, 17, 31, 32, 33};
+                for (int blocks = 3; blocks <= 9; ++blocks)
+                    lengths << 16 * blocks - 1 << 16 * blocks << 16 * blocks + 5;
+                lengths << int(random.bounded(64, 4096)) << int(random.bounded(64, 4096));
                 for (int length : lengths) {
                     const QByteArray text = randomBytes(random, length);
                     const QByteArray key = randomBytes(random, keyBytes(level));
@@ -336,6 +351,15 @@ void tst_AESCodec::removePadding_data()
     QTest::newRow("Pkcs7 00 unchanged") << int(AESCodec::Pkcs7) << hex("aabb00") << hex("aabb00");
     QTest::newRow("Pkcs7 80 unchanged") << int(AESCodec::Pkcs7) << hex("aabb80") << hex("aabb80");
     QTest::newRow("Pkcs7 ff unchanged") << int(AESCodec::Pkcs7) << hex("aabbff") << hex("aabbff");
+    // Long enough that the length check cannot refuse: only the sign of the
+    // last byte keeps 0x80 and above from dropping up to 255 bytes.
+    const QByteArray longText(300, char(0x41));
+    QTest::newRow("Pkcs7 7f drops 127 bytes of a long text")
+            << int(AESCodec::Pkcs7) << longText + char(0x7f) << longText.left(301 - 127);
+    QTest::newRow("Pkcs7 80 leaves a long text unchanged")
+            << int(AESCodec::Pkcs7) << longText + char(0x80) << longText + char(0x80);
+    QTest::newRow("Pkcs7 ff leaves a long text unchanged")
+            << int(AESCodec::Pkcs7) << longText + char(0xff) << longText + char(0xff);
     QTest::newRow("Pkcs7 longer than the text unchanged") << int(AESCodec::Pkcs7) << hex("050505") << hex("050505");
     QTest::newRow("Zero strips trailing zeros") << int(AESCodec::Zero) << hex("ab00cd0000") << hex("ab00cd");
     QTest::newRow("Zero all zeros: empty") << int(AESCodec::Zero) << zeros << QByteArray();
