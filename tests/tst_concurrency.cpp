@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -318,9 +319,11 @@ bool dataCenters()
     qsizetype observed = 0;
     runTogether(threadCount + 1, [&](int worker) {
         if (worker == threadCount) {
-            while (working.load() > 0)
+            while (working.load() > 0) {
                 observed = std::max(observed, OkelStandInLinkManager::calls().size()
                                                       + OkelStandInLinkManager::languageRequests().size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             return;
         }
         const auto finished = qScopeGuard([&working] { --working; });
