@@ -10,6 +10,62 @@ constexpr const char16_t *actionCodes[] = {
 };
 constexpr int otherLink = 14;
 
+// A place marker: "%", an optional "L", then one or two digits; its number
+// is those digits. As with QString::arg, except that 0 is no number: Qt 6.4
+// takes %0 and %00 too, which a base address may well hold as a
+// percent-encoded byte ("%0A").
+struct Marker
+{
+    qsizetype end = 0;
+    int number = 0;
+};
+
+Marker markerAt(const QString &text, qsizetype at)
+{
+    Marker marker;
+    qsizetype i = at + 1;
+    if (i < text.size() && text.at(i) == u'L')
+        ++i;
+    const auto digit = [&text](qsizetype i) {
+        return i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9' ? text.at(i).unicode() - u'0'
+                                                                           : -1;
+    };
+    if (digit(i) < 0)
+        return marker;
+    marker.number = digit(i++);
+    if (digit(i) >= 0)
+        marker.number = marker.number * 10 + digit(i++);
+    marker.end = i;
+    return marker;
+}
+
+// Replaces every place of the lowest-numbered marker (1 to 99) with value;
+// a text without one stays as it is.
+QString fillLowestMarker(const QString &text, const QString &value)
+{
+    int lowest = 100;
+    for (qsizetype i = text.indexOf(u'%'); i >= 0; i = text.indexOf(u'%', i + 1)) {
+        const Marker marker = markerAt(text, i);
+        if (marker.number >= 1)
+            lowest = qMin(lowest, marker.number);
+    }
+    if (lowest == 100)
+        return text;
+    QString filled;
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'%'); i >= 0; i = text.indexOf(u'%', i + 1)) {
+        const Marker marker = markerAt(text, i);
+        if (marker.number != lowest)
+            continue;
+        filled += QStringView(text).mid(copied, i - copied);
+        filled += value;
+        copied = marker.end;
+        i = marker.end - 1;
+    }
+    filled += QStringView(text).mid(copied);
+    return filled;
+}
+
 } // namespace
 
 OkelDataCenter::OkelDataCenter()
@@ -101,14 +157,11 @@ QString OkelDataCenter::getOtherLink(const QString &extra)
     return fillTemplate(it.value().toString());
 }
 
-// Two passes of QString::arg, the product id first; each fills every place of
-// the lowest marker left, so markers in the base address are filled as well.
+// Two passes, the product id first; each fills every place of the lowest
+// marker left, so markers in the base address, and in the product id, are
+// filled as well.
 QString OkelDataCenter::fillTemplate(const QString &action) const
 {
-    // Before the first initData there is no pattern, and QString::arg would
-    // warn about the missing markers.
-    if (linkTemplate.isEmpty())
-        return QString();
     const QString pid = languagePids.value(language).toString();
-    return linkTemplate.arg(pid).arg(action);
+    return fillLowestMarker(fillLowestMarker(linkTemplate, pid), action);
 }

@@ -64,6 +64,8 @@ private slots:
     void composed();
     void dealerAnswers_data();
     void dealerAnswers();
+    void dealerLinksAsAsked_data();
+    void dealerLinksAsAsked();
     void agentInfoIsFixedAtConstruction();
     void languageListComesFromDealer();
 };
@@ -149,6 +151,21 @@ void tst_OkelDataCenter::composed_data()
     QTest::newRow("%2 inside the base address")
             << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"), QStringLiteral("B%2")) }
             << true << en << 4 << QString() << QStringLiteral("Bdb/go?pid=1234&a=db&v=5.0") << pid << home;
+    // Percent-encoded bytes are no markers: %0 and %00 are not among %1 to %99.
+    QTest::newRow("%0A inside the base address")
+            << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"),
+                                                QStringLiteral("https://x.example/a%0Ab")) }
+            << true << en << 4 << QString()
+            << QStringLiteral("https://x.example/a%0Ab/go?pid=1234&a=db&v=5.0") << pid << home;
+    QTest::newRow("%00 inside the base address")
+            << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"), QStringLiteral("B%00")) }
+            << true << en << 4 << QString() << QStringLiteral("B%00/go?pid=1234&a=db&v=5.0") << pid << home;
+    // Two passes: the second fills the marker the first brought in.
+    QTest::newRow("marker inside the product id")
+            << QList<QVariantMap> { fixtureWith(QStringLiteral("Language2Pid_ConversionTable"),
+                                                QVariantMap { { QStringLiteral("en"), QStringLiteral("7%2") } }) }
+            << true << en << 4 << QString() << QStringLiteral("B/go?pid=7db&a=db&v=5.0")
+            << QStringLiteral("7%2") << home;
     QTest::newRow("base address ending in a slash")
             << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"), QStringLiteral("B/")) }
             << true << en << 4 << QString() << QStringLiteral("B//go?pid=1234&a=db&v=5.0") << pid << home;
@@ -260,6 +277,51 @@ void tst_OkelDataCenter::dealerAnswers()
     QVERIFY(std::none_of(calls.cbegin(), calls.cend(), [](const StandIn::Call &call) {
         return call.operation == "SetVersion";
     }));
+}
+
+// With agent information every link is the dealer's, asked with the kind and
+// the extra text as given; the dealer maps the kinds outside its table.
+void tst_OkelDataCenter::dealerLinksAsAsked_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("link");
+
+    QTest::newRow("LinkOther with a key") << 14 << QStringLiteral("shop") << 14
+                                          << QStringLiteral("https://dealer.example.com/shop");
+    QTest::newRow("LinkNone") << -1 << QStringLiteral("x") << -1
+                              << QStringLiteral("https://dealer.example.com/none-x");
+    QTest::newRow("LinkCount") << 15 << QStringLiteral("x") << 15
+                               << QStringLiteral("https://dealer.example.com/15-x");
+    QTest::newRow("99") << 99 << QStringLiteral("x") << -1
+                        << QStringLiteral("https://dealer.example.com/none-x");
+}
+
+void tst_OkelDataCenter::dealerLinksAsAsked()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, extra);
+    QFETCH(int, asked);
+    QFETCH(QString, link);
+
+    StandIn::setAgentInfo(true);
+    StandIn::setAcceptedLanguages({ english });
+    StandIn::setLinkAddress(english, 14, "shop", "https://dealer.example.com/shop");
+    StandIn::setLinkAddress(english, -1, "x", "https://dealer.example.com/none-x");
+    StandIn::setLinkAddress(english, 15, "x", "https://dealer.example.com/15-x");
+
+    OkelDataCenter center;
+    center.initData(fixture());
+    center.setLanguageChange(QStringLiteral("en"));
+    StandIn::clearCalls();
+    QCOMPARE(center.getLinkAddress(kind, extra), link);
+    const QList<StandIn::Call> calls = StandIn::calls();
+    const auto request = std::find_if(calls.cbegin(), calls.cend(), [](const StandIn::Call &call) {
+        return call.operation == "GetLinkAddress";
+    });
+    QVERIFY(request != calls.cend());
+    QCOMPARE(request->arguments.mid(0, 2), (QVariantList { asked, extra.toUtf8() }));
 }
 
 void tst_OkelDataCenter::agentInfoIsFixedAtConstruction()

@@ -173,20 +173,28 @@ void tst_OkelMacDealer::hasAgent()
     QVERIFY(dealer.getLinkAddress(OkelInterface::LinkOther, QStringLiteral("HasAgent")).isEmpty());
 }
 
+namespace {
+
+// The bundle folder of every product code.
+constexpr struct { const char *code; const char *folder; } folderTable[] = {
+    { "cn", "zh-Hans" }, { "tw", "zh-Hant" }, { "en", "en" }, { "ar", "ar" }, { "fr", "fr" },
+    { "es", "es" }, { "br", "pt" }, { "kr", "ko" }, { "it", "it" }, { "ru", "ru" },
+    { "jp", "ja" }, { "de", "de" }, { "tr", "tr" }, { "nl", "nl" }, { "id", "id" },
+    { "hi", "hi" }, { "th", "th" }, { "my", "my" }, { "se", "se" }, { "cz", "cz" },
+    { "vi", "vi" },
+};
+
+} // namespace
+
 void tst_OkelMacDealer::languageFolders_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("folder");
 
-    QTest::newRow("en") << u"en"_qs << u"en"_qs;
-    QTest::newRow("de") << u"de"_qs << u"de"_qs;
-    QTest::newRow("cn") << u"cn"_qs << u"zh-Hans"_qs;
-    QTest::newRow("tw") << u"tw"_qs << u"zh-Hant"_qs;
-    QTest::newRow("br") << u"br"_qs << u"pt"_qs;
-    QTest::newRow("kr") << u"kr"_qs << u"ko"_qs;
-    QTest::newRow("jp") << u"jp"_qs << u"ja"_qs;
-    QTest::newRow("se is not sv") << u"se"_qs << u"se"_qs;
-    QTest::newRow("cz is not cs") << u"cz"_qs << u"cz"_qs;
+    // Every product code; the fixture also has sv, cs and ms folders, which
+    // no code may find.
+    for (const auto &row : folderTable)
+        QTest::newRow(row.code) << QString::fromLatin1(row.code) << QString::fromLatin1(row.folder);
     QTest::newRow("unknown code") << u"xx"_qs << u"en"_qs;
     QTest::newRow("empty code") << QString() << u"en"_qs;
     QTest::newRow("folder name is no code") << u"pt"_qs << u"en"_qs;
@@ -199,12 +207,11 @@ void tst_OkelMacDealer::languageFolders()
     QFETCH(QString, code);
     QFETCH(QString, folder);
 
-    const QStringList folders { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("zh-Hans"),
-                                QStringLiteral("zh-Hant"), QStringLiteral("pt"), QStringLiteral("ko"),
-                                QStringLiteral("ja"), QStringLiteral("se"), QStringLiteral("cz"),
-                                QStringLiteral("sv"), QStringLiteral("cs") };
-    for (const QString &name : folders)
-        QVERIFY(BundleFixture::writeStrings(name, "\"pid\" = \"" + name.toUtf8() + "\";"));
+    QByteArrayList folders { "sv", "cs", "ms" };
+    for (const auto &row : folderTable)
+        folders.append(row.folder);
+    for (const QByteArray &name : folders)
+        QVERIFY(BundleFixture::writeStrings(QString::fromLatin1(name), "\"pid\" = \"" + name + "\";"));
 
     OkelMacDealer dealer;
     QVERIFY(dealer.setLanguageChange(code));

@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cstring>
 
 using InstanceFunction = QObject *(*)();
 using MetaDataFunction = QPluginMetaData (*)();
@@ -120,6 +121,10 @@ private slots:
     void metaCast_data();
     void metaCast();
     void linkTypeEnum();
+    void metaObjectsAddNothing_data();
+    void metaObjectsAddNothing();
+    void interfaceLayout_data();
+    void interfaceLayout();
     void version();
     void forwardsToDealer_data();
     void forwardsToDealer();
@@ -243,6 +248,8 @@ void tst_OkelPlugin::interfaceCast()
     QCOMPARE(static_cast<QObject *>(okel), root);
     QCOMPARE(root->metaObject()->className(), "OkelPlugin");
     QCOMPARE(root->metaObject()->superClass(), &OkelInterface::staticMetaObject);
+    // Hosts compiled against the header cast with this very text.
+    QCOMPARE(qobject_interface_iid<OkelInterface *>(), "Plugin.PublicLibrary.Module.Okel");
 }
 
 void tst_OkelPlugin::metaCast_data()
@@ -253,7 +260,7 @@ void tst_OkelPlugin::metaCast_data()
 
     QTest::newRow("null") << QByteArray() << false << false;
     QTest::newRow("own class") << QByteArray("OkelPlugin") << true << false;
-    QTest::newRow("interface iid") << QByteArray(OkelInterface_iid) << true << false;
+    QTest::newRow("interface iid") << QByteArray("Plugin.PublicLibrary.Module.Okel") << true << false;
     QTest::newRow("interface class") << QByteArray("OkelInterface") << true << false;
     QTest::newRow("metadata iid is no cast") << QByteArray("Plugin.PublicLibrary.Module.OkelPlugin")
                                              << false << false;
@@ -271,7 +278,7 @@ void tst_OkelPlugin::metaCast()
 
     OkelPlugin object;
     void *cast = object.qt_metacast(className);
-    if (name == OkelInterface_iid)
+    if (name == "Plugin.PublicLibrary.Module.Okel")
         QCOMPARE(cast, static_cast<void *>(static_cast<OkelInterface *>(&object)));
     else
         QCOMPARE(cast, plugin ? static_cast<void *>(&object) : nullptr);
@@ -296,6 +303,88 @@ void tst_OkelPlugin::linkTypeEnum()
         QCOMPARE(linkType.key(i), names[i]);
         QCOMPARE(linkType.value(i), i - 1);
     }
+}
+
+// Hosts rely on the meta-objects as they are: nothing to call, read or look
+// up beyond QObject's, and LinkType the one enumeration.
+void tst_OkelPlugin::metaObjectsAddNothing_data()
+{
+    QTest::addColumn<const QMetaObject *>("metaObject");
+    QTest::addColumn<QByteArrayList>("enumerations");
+
+    QTest::newRow("OkelInterface") << &OkelInterface::staticMetaObject
+                                   << QByteArrayList { "LinkType" };
+    QTest::newRow("OkelPlugin") << &OkelPlugin::staticMetaObject << QByteArrayList();
+    QTest::newRow("OkelDealer") << &OkelDealer::staticMetaObject << QByteArrayList();
+}
+
+void tst_OkelPlugin::metaObjectsAddNothing()
+{
+    QFETCH(const QMetaObject *, metaObject);
+    QFETCH(QByteArrayList, enumerations);
+
+    QCOMPARE(metaObject->methodCount(), metaObject->methodOffset());
+    QCOMPARE(metaObject->propertyCount(), metaObject->propertyOffset());
+    QCOMPARE(metaObject->constructorCount(), 0);
+    QCOMPARE(metaObject->classInfoCount(), metaObject->classInfoOffset());
+    QByteArrayList own;
+    for (int i = metaObject->enumeratorOffset(); i < metaObject->enumeratorCount(); ++i)
+        own.append(metaObject->enumerator(i).name());
+    QCOMPARE(own, enumerations);
+}
+
+namespace {
+
+// The place of a virtual operation in its class's table, from the pointer
+// to it: under the Itanium ABI that is 1 plus the byte offset in the table.
+template <typename Method>
+int tableSlot(Method method)
+{
+    static_assert(sizeof(Method) == 2 * sizeof(quintptr));
+    quintptr words[2];
+    std::memcpy(words, &method, sizeof(words));
+    if ((words[0] & 1) == 0)
+        return -1;
+    return int((words[0] - 1) / sizeof(void *));
+}
+
+} // namespace
+
+// Hosts call the operations through the table laid out by the header they
+// were built against: QObject's twelve entries (its destructor takes two),
+// then the thirteen operations in the interface's order.
+void tst_OkelPlugin::interfaceLayout_data()
+{
+#if defined(Q_CC_MSVC) || !defined(Q_PROCESSOR_X86_64)
+    QSKIP("the table is read by the Itanium ABI's rules for x86-64");
+#else
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("QObject::event") << tableSlot(&QObject::event) << 5;
+    QTest::newRow("QObject::eventFilter") << tableSlot(&OkelInterface::eventFilter) << 6;
+    QTest::newRow("getVersion") << tableSlot(&OkelInterface::getVersion) << 12;
+    QTest::newRow("hasAgentInfo") << tableSlot(&OkelInterface::hasAgentInfo) << 13;
+    QTest::newRow("setVersion") << tableSlot(&OkelInterface::setVersion) << 14;
+    QTest::newRow("setLanguageChange") << tableSlot(&OkelInterface::setLanguageChange) << 15;
+    QTest::newRow("getLinkAddress") << tableSlot(&OkelInterface::getLinkAddress) << 16;
+    QTest::newRow("jumpLinkAddress") << tableSlot(&OkelInterface::jumpLinkAddress) << 17;
+    QTest::newRow("getMainPID") << tableSlot(&OkelInterface::getMainPID) << 18;
+    QTest::newRow("getPid") << tableSlot(&OkelInterface::getPid) << 19;
+    QTest::newRow("getHomeAddressForAboutShow")
+            << tableSlot(&OkelInterface::getHomeAddressForAboutShow) << 20;
+    QTest::newRow("getChannel") << tableSlot(&OkelInterface::getChannel) << 21;
+    QTest::newRow("getLanguageList") << tableSlot(&OkelInterface::getLanguageList) << 22;
+    QTest::newRow("setTrackId") << tableSlot(&OkelInterface::setTrackId) << 23;
+    QTest::newRow("setStid") << tableSlot(&OkelInterface::setStid) << 24;
+#endif
+}
+
+void tst_OkelPlugin::interfaceLayout()
+{
+    QFETCH(int, slot);
+    QFETCH(int, expected);
+    QCOMPARE(slot, expected);
 }
 
 void tst_OkelPlugin::version()
