@@ -5,6 +5,7 @@
 #include "stringsfile_p.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMutex>
 
 namespace {
 
@@ -16,15 +17,29 @@ constexpr const char16_t *linkKeys[] = {
     u"PrivacyPolicyURL",
 };
 
+// Inside a bundle the executable lies in Contents/MacOS; "/.." is left
+// unresolved on purpose, so a symlinked executable still finds its bundle.
+// QCoreApplication::applicationDirPath fills a cache of Qt's without a lock,
+// so the first dealers of a process, made on several threads at once, would
+// race in it: it is asked once, under a lock of ours, once there is an
+// application object to answer.
+QString bundleResourcesDir()
+{
+    Q_CONSTINIT static QBasicMutex mutex;
+    static QString dir;
+    const QMutexLocker<QBasicMutex> locker(&mutex);
+    if (dir.isNull() && QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+    return dir.isNull() ? QStringLiteral("/../Resources") : dir;
+}
+
 } // namespace
 
 OkelMacDealer::OkelMacDealer()
     : OkelDealer(nullptr),
       channel(QStringLiteral("SEO"))
 {
-    // Inside a bundle the executable lies in Contents/MacOS; "/.." is left
-    // unresolved on purpose, so a symlinked executable still finds its bundle.
-    resourcesDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+    resourcesDir = bundleResourcesDir();
     for (const QString &code : std::as_const(languages))
         languageFolders.insert(code, getTransitionLang(code));
 }

@@ -4,6 +4,7 @@
 #include <okel/okeldatacenter.h>
 #include <okel/okelinterface.h>
 #include <okel/okelmacdealer.h>
+#include <okel/okelplugin.h>
 #include <okel/okelstandinlinkmanager.h>
 
 #include <QtCore/QCoreApplication>
@@ -297,6 +298,37 @@ bool macDealers()
     return true;
 }
 
+// The first dealers and plug-in objects of the process, made on several
+// threads at once, before anything else has asked the application object
+// for its folder: nothing of what they ask of it may race. The bundle is not
+// laid out yet, so every answer is empty.
+bool firstDealers()
+{
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+    constexpr bool pluginMakesWindowsDealer = true;
+#else
+    constexpr bool pluginMakesWindowsDealer = false;
+#endif
+    std::vector<QString> pids(threadCount);
+    runTogether(threadCount, [&](int worker) {
+        // Plug-in objects too, where they make a bundle dealer: Windows
+        // dealers reach the one link manager, whose construction a host
+        // serialises.
+        if (worker % 2 && !pluginMakesWindowsDealer) {
+            OkelPlugin plugin;
+            plugin.setLanguageChange(QStringLiteral("en"));
+            pids[worker] = plugin.getPid();
+        } else {
+            OkelMacDealer dealer;
+            dealer.setLanguageChange(QStringLiteral("en"));
+            pids[worker] = dealer.getPID();
+        }
+    });
+    for (const QString &pid : pids)
+        CHECK_EQUAL(pid, QString());
+    return true;
+}
+
 bool dataCenters()
 {
     // Built here and copied into the threads: the copies share their data
@@ -356,6 +388,11 @@ int main(int argc, char **argv)
 {
     // The bundle dealer finds its bundle through the application object.
     QCoreApplication application(argc, argv);
+    if (!firstDealers()) {
+        std::fprintf(stderr, "FAIL!  : firstDealers\n");
+        return 1;
+    }
+    std::printf("PASS   : firstDealers\n");
     if (!BundleFixture::install(QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources"))) {
         std::fprintf(stderr, "FAIL!  : cannot lay out the sample bundle\n");
         return 1;

@@ -12,6 +12,8 @@ private slots:
     void example();
     void unusableConfig_data();
     void unusableConfig();
+    void usageErrors_data();
+    void usageErrors();
 
 private:
     struct Result
@@ -121,6 +123,32 @@ void tst_OkelInspectCompose::unusableConfig()
     QVERIFY2(result.err.contains(path) && result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.err.count(u'\n'), 1);
     QVERIFY(result.err.endsWith(u'\n'));
+}
+
+void tst_OkelInspectCompose::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString config = QStringLiteral(OKEL_EXAMPLE_CONFIG);
+    QTest::newRow("no --config") << QStringList { QStringLiteral("LinkBuy") }
+                                 << QStringLiteral("okel-inspect compose: --config FILE.json is required");
+    QTest::newRow("unknown kind name")
+            << QStringList { QStringLiteral("--config"), config, QStringLiteral("LinkSell") }
+            << QStringLiteral("okel-inspect compose: unknown link kind LinkSell");
+    QTest::newRow("unknown option") << QStringList { QStringLiteral("--colour") }
+                                    << QStringLiteral("okel-inspect compose: Unknown option 'colour'.");
+}
+
+void tst_OkelInspectCompose::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(result.err, message + u'\n');
 }
 
 QTEST_GUILESS_MAIN(tst_OkelInspectCompose)
