@@ -159,7 +159,7 @@ void tst_OkelInspect::inspectTable()
 {
     SKIP_WITHOUT_BUNDLE_DEALER();
     const Run result = run(sampleTool, QStringList { QStringLiteral("--language"), QStringLiteral("en"),
-                                                     QStringLiteral("--version"), QStringLiteral("2.0"),
+                                                     QStringLiteral("--app-version"), QStringLiteral("2.0"),
                                                      QStringLiteral("--track-id"), QStringLiteral("T"),
                                                      QStringLiteral("--stid"), QStringLiteral("S") }
                                            + bundleDealer());
@@ -482,14 +482,16 @@ void tst_OkelInspect::open_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    const QString buy = u"Opening LinkBuy in the default browser: "
+    // Under the offscreen platform no desktop opens anything, and the tool
+    // says so.
+    const QString buy = u"okel-inspect: the desktop could not open LinkBuy: "
                         "https://store.example.com/buy?pid=7101&v=2.0"_qs;
-    QTest::newRow("enumerator name") << QStringList({ u"LinkBuy"_qs }) << 0 << buy;
-    QTest::newRow("without prefix, any case") << QStringList({ u"buy"_qs }) << 0 << buy;
-    QTest::newRow("number") << QStringList({ u"4"_qs }) << 0 << buy;
+    QTest::newRow("enumerator name") << QStringList({ u"LinkBuy"_qs }) << 1 << buy;
+    QTest::newRow("without prefix, any case") << QStringList({ u"buy"_qs }) << 1 << buy;
+    QTest::newRow("number") << QStringList({ u"4"_qs }) << 1 << buy;
     QTest::newRow("other link by key")
-            << QStringList({ u"14"_qs, u"--other"_qs, u"UpgradeURL"_qs }) << 0
-            << u"Opening LinkOther in the default browser: "
+            << QStringList({ u"14"_qs, u"--other"_qs, u"UpgradeURL"_qs }) << 1
+            << u"okel-inspect: the desktop could not open LinkOther: "
                "https://store.example.com/upgrade?pid=7101&v=2.0"_qs;
     QTest::newRow("other link without key")
             << QStringList({ u"Other"_qs }) << 1
@@ -498,10 +500,10 @@ void tst_OkelInspect::open_data()
                                     << u"okel-inspect: LinkNone has no address; nothing was opened"_qs;
     QTest::newRow("LinkCount") << QStringList({ u"LinkCount"_qs }) << 1
                                << u"okel-inspect: LinkCount has no address; nothing was opened"_qs;
+    QTest::newRow("number outside LinkType") << QStringList({ u"99"_qs }) << 1
+                                             << u"okel-inspect: 99 has no address; nothing was opened"_qs;
     QTest::newRow("unknown name") << QStringList({ u"Sell"_qs }) << 2
-                                  << u"okel-inspect: Sell is not a link kind"_qs;
-    QTest::newRow("number outside LinkType") << QStringList({ u"99"_qs }) << 2
-                                             << u"okel-inspect: 99 is not a link kind"_qs;
+                                  << u"okel-inspect open: Sell is not a link kind"_qs;
 }
 
 void tst_OkelInspect::open()
@@ -512,7 +514,7 @@ void tst_OkelInspect::open()
     if (exitCode != 2)
         SKIP_WITHOUT_BUNDLE_DEALER();
     const Run result = run(sampleTool, QStringList({ u"open"_qs }) + arguments
-                                   + QStringList({ u"--language"_qs, u"en"_qs, u"--version"_qs,
+                                   + QStringList({ u"--language"_qs, u"en"_qs, u"--app-version"_qs,
                                                    u"2.0"_qs })
                                    + bundleDealer());
     QCOMPARE(result.exitCode, exitCode);

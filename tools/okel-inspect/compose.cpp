@@ -1,3 +1,4 @@
+#include "cli_p.h"
 #include "commands_p.h"
 #include "pluginhost_p.h"
 
@@ -6,6 +7,8 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaEnum>
@@ -19,21 +22,42 @@ QString shown(const QString &text)
 
 void printRow(QTextStream &out, const QString &label, const QString &value)
 {
-    out << qSetFieldWidth(22) << Qt::left << label << qSetFieldWidth(0) << value << Qt::endl;
+    out << qSetFieldWidth(22) << Qt::left << Cli::escaped(label) << qSetFieldWidth(0)
+        << Cli::escaped(value) << Qt::endl;
 }
 
-// A kind is a LinkType name ("LinkBuy") or its number; numbers outside the
-// table are passed on, as a host may pass them.
-bool parseKind(const QString &text, int *kind)
+// The data center's keys; a configuration is a few hundred bytes.
+const QStringList knownKeys = { QStringLiteral("KEL_Link_Address"), QStringLiteral("ShortVersion"),
+                                QStringLiteral("AboutUrlDisplayString"),
+                                QStringLiteral("Language2Pid_ConversionTable"),
+                                QStringLiteral("Custom_Link_Parameters") };
+constexpr qint64 maxConfigSize = 4 * 1024 * 1024;
+
+// The known key a misspelt one most likely means: same letters but for case,
+// or at most two letters apart.
+QString nearestKey(const QString &key)
 {
-    bool isNumber = false;
-    *kind = text.toInt(&isNumber);
-    if (isNumber)
-        return true;
-    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
-    bool known = false;
-    *kind = linkType.keyToValue(text.toLatin1().constData(), &known);
-    return known;
+    const auto distance = [](const QString &a, const QString &b) {
+        QList<int> row(b.size() + 1);
+        for (int j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (int i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.size(); ++j) {
+                const int above = row[j];
+                row[j] = qMin(qMin(row[j] + 1, row[j - 1] + 1),
+                              diagonal + (a.at(i - 1).toLower() == b.at(j - 1).toLower() ? 0 : 1));
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    for (const QString &known : knownKeys) {
+        if (distance(key, known) <= 2)
+            return known;
+    }
+    return QString();
 }
 
 } // namespace
@@ -46,7 +70,8 @@ int runCompose(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Composes product links with an OkelDataCenter from a JSON configuration.\n"
-            "KIND is a link kind name (LinkBuy) or number; without one, all 15 are shown."));
+            "KIND is a link kind (LinkBuy, Buy, buy, 4 or -1); without one, all 15 are shown.\n"
+            "Unknown and missing configuration keys are warned about; --strict makes them fail."));
     parser.addHelpOption();
     const QCommandLineOption configOption(QStringLiteral("config"),
             QStringLiteral("The configuration: a JSON object with the data center's keys."),
@@ -56,15 +81,22 @@ int runCompose(const QStringList &arguments)
             QStringLiteral("code"));
     const QCommandLineOption otherOption(QStringLiteral("other"),
             QStringLiteral("The key of the page that LinkOther asks for."), QStringLiteral("key"));
-    parser.addOptions({ configOption, languageOption, otherOption });
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+            QStringLiteral("Print the answers as JSON, for scripts."));
+    const QCommandLineOption strictOption(QStringLiteral("strict"),
+            QStringLiteral("Exit 1 when the configuration has unknown or missing keys."));
+    parser.addOptions({ configOption, languageOption, otherOption, jsonOption, strictOption });
     parser.addPositionalArgument(QStringLiteral("kind"), QStringLiteral("Link kinds to compose."),
                                  QStringLiteral("[KIND...]"));
-    if (!parser.parse(arguments)) {
+    QStringList options = arguments;
+    const QStringList negative = Cli::takeNegativeNumbers(
+            &options, { QStringLiteral("--json"), QStringLiteral("--strict") });
+    if (!parser.parse(options)) {
         err << "okel-inspect compose: " << parser.errorText() << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
+        out << Cli::helpText(parser, QStringLiteral("compose"));
         return 0;
     }
     if (!parser.isSet(configOption)) {
@@ -72,49 +104,97 @@ int runCompose(const QStringList &arguments)
         return 2;
     }
 
+    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
     QList<int> kinds;
-    const QStringList kindArguments = parser.positionalArguments();
-    for (const QString &argument : kindArguments) {
-        int kind = 0;
-        if (!parseKind(argument, &kind)) {
-            err << "okel-inspect compose: unknown link kind " << argument << Qt::endl;
+    for (const QString &argument : parser.positionalArguments() + negative) {
+        const std::optional<int> kind = Cli::parseLinkKind(linkType, argument);
+        if (!kind) {
+            err << "okel-inspect compose: unknown link kind " << Cli::escaped(argument) << Qt::endl;
             return 2;
         }
-        kinds.append(kind);
+        kinds.append(*kind);
     }
     if (kinds.isEmpty()) {
         for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind)
             kinds.append(kind);
     }
 
+    // Only a regular file of a sensible size: a FIFO or a device would block
+    // or never end.
     const QString path = parser.value(configOption);
+    const QFileInfo info(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "okel-inspect compose: cannot read " << path << ": " << file.errorString() << Qt::endl;
+    if (!info.exists() || !file.open(QIODevice::ReadOnly)) {
+        err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": "
+            << (info.exists() ? file.errorString() : QStringLiteral("No such file or directory"))
+            << Qt::endl;
+        return 2;
+    }
+    if (!info.isFile()) {
+        err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": not a regular file"
+            << Qt::endl;
+        return 2;
+    }
+    if (info.size() > maxConfigSize) {
+        err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": larger than "
+            << maxConfigSize / (1024 * 1024) << " MiB" << Qt::endl;
         return 2;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(maxConfigSize), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        err << "okel-inspect compose: " << path << ": " << parseError.errorString()
+        err << "okel-inspect compose: " << Cli::escaped(path) << ": " << parseError.errorString()
             << " at offset " << parseError.offset << Qt::endl;
         return 2;
     }
     if (!document.isObject()) {
-        err << "okel-inspect compose: " << path << ": not a JSON object" << Qt::endl;
+        err << "okel-inspect compose: " << Cli::escaped(path) << ": not a JSON object" << Qt::endl;
         return 2;
     }
 
+    const QVariantMap configuration = document.object().toVariantMap();
+    QStringList warnings;
+    for (auto it = configuration.cbegin(); it != configuration.cend(); ++it) {
+        if (knownKeys.contains(it.key()))
+            continue;
+        const QString nearest = nearestKey(it.key());
+        warnings.append(nearest.isEmpty()
+                ? QStringLiteral("unknown key %1 is ignored").arg(it.key())
+                : QStringLiteral("unknown key %1 is ignored; did you mean %2?").arg(it.key(), nearest));
+    }
+    for (const QString &key : knownKeys) {
+        if (!configuration.contains(key))
+            warnings.append(QStringLiteral("no %1").arg(key));
+    }
+    for (const QString &warning : std::as_const(warnings))
+        err << "okel-inspect compose: warning: " << Cli::escaped(warning) << Qt::endl;
+
     OkelDataCenter center;
-    center.initData(document.object().toVariantMap());
+    center.initData(configuration);
     if (parser.isSet(languageOption))
         center.setLanguageChange(parser.value(languageOption));
 
-    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
     const QString other = parser.value(otherOption);
+    const int status = parser.isSet(strictOption) && !warnings.isEmpty() ? 1 : 0;
+    if (parser.isSet(jsonOption)) {
+        QJsonObject links;
+        for (int kind : std::as_const(kinds))
+            links.insert(Cli::linkKindName(linkType, kind), center.getLinkAddress(kind, other));
+        const QJsonObject root {
+            { QStringLiteral("config"), path },
+            { QStringLiteral("links"), links },
+            { QStringLiteral("otherKey"), other },
+            { QStringLiteral("pid"), center.getPid() },
+            { QStringLiteral("aboutText"), center.getHomeAddressForAboutShow() },
+            { QStringLiteral("hasAgentInfo"), center.hasAgentInfo() },
+            { QStringLiteral("warnings"), QJsonArray::fromStringList(warnings) },
+        };
+        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        return status;
+    }
+
     for (int kind : std::as_const(kinds)) {
-        const char *name = linkType.valueToKey(kind);
-        QString label = name ? QString::fromLatin1(name) : QString::number(kind);
+        QString label = Cli::linkKindName(linkType, kind);
         if (kind == OkelInterface::LinkOther && !other.isEmpty())
             label += QStringLiteral(" (%1)").arg(other);
         printRow(out, label, shown(center.getLinkAddress(kind, other)));
@@ -122,5 +202,5 @@ int runCompose(const QStringList &arguments)
     out << Qt::endl;
     printRow(out, QStringLiteral("Pid"), shown(center.getPid()));
     printRow(out, QStringLiteral("About text"), shown(center.getHomeAddressForAboutShow()));
-    return 0;
+    return status;
 }

@@ -1,3 +1,4 @@
+#include "cli_p.h"
 #include "commands_p.h"
 #include "pluginhost_p.h"
 
@@ -17,9 +18,11 @@ QString shown(const QString &text)
     return text.isEmpty() ? QStringLiteral("(empty)") : text;
 }
 
+// Texts from the plug-in and from files are escaped: they go to a terminal.
 void printRow(QTextStream &out, const QString &label, const QString &value)
 {
-    out << qSetFieldWidth(22) << Qt::left << label << qSetFieldWidth(0) << value << Qt::endl;
+    out << qSetFieldWidth(22) << Qt::left << Cli::escaped(label) << qSetFieldWidth(0)
+        << Cli::escaped(value) << Qt::endl;
 }
 
 } // namespace
@@ -29,26 +32,17 @@ int runInspect(const QStringList &arguments)
     QTextStream &out = standardOutput();
     QTextStream &err = standardError();
 
-    // "--version" alone shows the tool's own version, as in every Qt tool;
-    // with a value it is the host application's version handed to the plug-in.
-    const qsizetype versionAt = arguments.indexOf(QStringLiteral("--version"));
-    if (arguments.contains(QStringLiteral("-v"))
-        || (versionAt > 0
-            && (versionAt + 1 == arguments.size() || arguments.at(versionAt + 1).startsWith(u'-')))) {
-        out << QCoreApplication::applicationName() << ' '
-            << QCoreApplication::applicationVersion() << Qt::endl;
-        return 0;
-    }
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-            "Loads an okel plug-in as a host does and prints what it answers.\n"
-            "--version alone prints this tool's version.\n\n"
-            "Other commands (each with its own --help):\n"
+            "Loads an okel plug-in as a host does and prints what it answers.\n\n"
+            "Other commands (okel-inspect help COMMAND tells more):\n"
             "  lint PATH...          what the bundle dealer skips in InfoPlist.strings files\n"
             "  open KIND             opens a link kind's address in the default browser\n"
             "  compose --config FILE the links an OkelDataCenter builds from a JSON file"));
     parser.addHelpOption();
+    const QCommandLineOption versionOption({ QStringLiteral("v"), QStringLiteral("version") },
+            QStringLiteral("Print this tool's version."));
+    parser.addOption(versionOption);
     const HostOptions hostOptions;
     hostOptions.addTo(parser);
     const QCommandLineOption jsonOption(QStringLiteral("json"),
@@ -59,9 +53,11 @@ int runInspect(const QStringList &arguments)
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
+        out << Cli::helpText(parser, QString());
         return 0;
     }
+    if (parser.isSet(versionOption))
+        return printVersion(out);
     if (!parser.positionalArguments().isEmpty()) {
         err << "okel-inspect: unexpected argument " << parser.positionalArguments().first()
             << Qt::endl;
@@ -75,7 +71,7 @@ int runInspect(const QStringList &arguments)
 
     const QJsonObject metaData = host.metaData();
     const QJsonArray keys = metaData.value(u"MetaData").toObject().value(u"Keys").toArray();
-    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
+    const QMetaEnum linkType = host.linkType();
     const QString other = parser.value(hostOptions.other);
     QList<QString> languages = okel->getLanguageList();
     std::sort(languages.begin(), languages.end());

@@ -4,6 +4,7 @@
 #include <QtGui/QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #if defined(Q_OS_WIN)
@@ -51,6 +52,29 @@ QStringList commandLine(int argc, char *argv[])
     return arguments;
 }
 
+
+// While the GUI application starts, Qt's messages are held back: if it cannot
+// use the display it ends the process through qFatal, and the tool then says
+// so in one line and exits 2 instead of aborting.
+const char *startingCommand = nullptr;
+
+void startupMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtFatalMsg)
+        return;
+    const QString reason = message.section(u'\n', 0, 0).trimmed();
+    fprintf(stderr, "okel-inspect: %s needs a usable display, and Qt cannot start one: %s\n",
+            startingCommand, qPrintable(reason));
+    std::_Exit(2);
+}
+
+int usage(const char *unknown)
+{
+    if (unknown)
+        fprintf(stderr, "okel-inspect: unknown command %s; okel-inspect help lists them\n", unknown);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -58,25 +82,38 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("okel-inspect"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
 
+    QStringList arguments = commandLine(argc, argv);
+    arguments.removeFirst();
+
+    // "help [COMMAND]" is the command's --help.
+    if (!arguments.isEmpty() && arguments.first() == u"help") {
+        arguments.removeFirst();
+        if (arguments.size() > 1)
+            return usage(nullptr);
+        arguments = { arguments.isEmpty() ? QStringLiteral("inspect") : arguments.first(),
+                      QStringLiteral("--help") };
+    }
+
     // Without a command name the tool inspects.
     const Command *command = &commands[0];
     bool named = false;
-    if (argc > 1) {
+    if (!arguments.isEmpty()) {
         for (const Command &candidate : commands) {
-            if (qstrcmp(argv[1], candidate.name) == 0) {
+            if (arguments.first() == QLatin1String(candidate.name)) {
                 command = &candidate;
                 named = true;
             }
         }
+        if (!named && !arguments.first().startsWith(u'-'))
+            return usage(argc > 1 ? argv[1] : nullptr);
     }
 
     bool gui = command->needsGui;
-    for (int i = 2; gui && i < argc; ++i) {
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0)
+    for (const QString &argument : std::as_const(arguments)) {
+        if (argument == u"--help" || argument == u"-h")
             gui = false;
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // Without a display QGuiApplication would abort the process.
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         fprintf(stderr, "okel-inspect: %s needs a desktop session, and there is no display\n",
@@ -85,15 +122,17 @@ int main(int argc, char *argv[])
     }
 #endif
 
-    QStringList arguments = commandLine(argc, argv);
-    arguments.removeFirst();
     // The application sees the program's name only.
     int appArgc = 1;
     std::unique_ptr<QCoreApplication> app;
-    if (gui)
+    if (gui) {
+        startingCommand = command->name;
+        const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
         app = std::make_unique<QGuiApplication>(appArgc, argv);
-    else
+        qInstallMessageHandler(previous);
+    } else {
         app = std::make_unique<QCoreApplication>(appArgc, argv);
+    }
 
     if (!named)
         arguments.prepend(QString::fromLatin1(command->name));

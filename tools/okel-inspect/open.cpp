@@ -1,35 +1,46 @@
+#include "cli_p.h"
 #include "commands_p.h"
 #include "pluginhost_p.h"
 
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
-#include <QtCore/QMetaEnum>
-
-#include <optional>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 
 namespace {
 
-// A LinkType by its enumerator name, with or without "Link" and in any letter
-// case, or by its number.
-std::optional<int> parseKind(const QString &text)
+// Stands between the plug-in and the desktop for one scheme: the plug-in's
+// jumpLinkAddress lands here, and the desktop is then asked for real, so the
+// tool learns what the plug-in asked for and what the desktop answered, which
+// jumpLinkAddress itself does not report.
+class DesktopWitness : public QObject
 {
-    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
-    bool isNumber = false;
-    const int number = text.toInt(&isNumber);
-    if (isNumber) {
-        if (linkType.valueToKey(number))
-            return number;
-        return std::nullopt;
+    Q_OBJECT
+
+public:
+    explicit DesktopWitness(const QString &scheme) : scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
     }
-    for (int i = 0; i < linkType.keyCount(); ++i) {
-        const QString key = QString::fromLatin1(linkType.key(i));
-        if (key.compare(text, Qt::CaseInsensitive) == 0
-            || key.compare(QStringLiteral("Link") + text, Qt::CaseInsensitive) == 0)
-            return linkType.value(i);
+    ~DesktopWitness() override { QDesktopServices::unsetUrlHandler(scheme); }
+
+    bool asked = false;
+    bool opened = false;
+    QUrl url;
+
+public slots:
+    void open(const QUrl &requested)
+    {
+        QDesktopServices::unsetUrlHandler(scheme);
+        asked = true;
+        url = requested;
+        opened = QDesktopServices::openUrl(requested);
     }
-    return std::nullopt;
-}
+
+private:
+    const QString scheme;
+};
 
 } // namespace
 
@@ -41,44 +52,26 @@ int runOpen(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Opens the address of a link kind in the default browser, through the plug-in's "
-            "jumpLinkAddress.\nExit code 1 when the address is empty and nothing was opened."));
+            "jumpLinkAddress.\nExit code 1 when the address is empty or the desktop could not "
+            "open it."));
     parser.addHelpOption();
     const HostOptions hostOptions;
     hostOptions.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("kind"),
-            QStringLiteral("A link kind: LinkBuy, Buy or 4."));
-    // "-1" (LinkNone) would read as an option, unless it is an option's value.
+            QStringLiteral("A link kind: LinkBuy, Buy, buy, 4 or -1."));
     QStringList options = arguments;
-    QString negativeKind;
-    for (qsizetype i = 1; i < options.size(); ++i) {
-        bool isNumber = false;
-        options.at(i).toInt(&isNumber);
-        const QString previous = options.at(i - 1);
-        const bool isValue = previous.startsWith(QStringLiteral("--")) && !previous.contains(u'=')
-                && previous != u"--help";
-        if (isNumber && options.at(i).startsWith(u'-') && !isValue) {
-            negativeKind = options.takeAt(i);
-            break;
-        }
-    }
+    const QStringList negative = Cli::takeNegativeNumbers(&options, {});
     if (!parser.parse(options)) {
-        err << "okel-inspect: " << parser.errorText() << Qt::endl;
+        err << "okel-inspect open: " << parser.errorText() << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
+        out << Cli::helpText(parser, QStringLiteral("open"));
         return 0;
     }
-    QStringList positional = parser.positionalArguments();
-    if (!negativeKind.isEmpty())
-        positional.append(negativeKind);
+    const QStringList positional = parser.positionalArguments() + negative;
     if (positional.size() != 1) {
-        err << "okel-inspect: open needs one link kind, such as LinkBuy, Buy or 4" << Qt::endl;
-        return 2;
-    }
-    const std::optional<int> kind = parseKind(positional.first());
-    if (!kind) {
-        err << "okel-inspect: " << positional.first() << " is not a link kind" << Qt::endl;
+        err << "okel-inspect open: one link kind is needed, such as LinkBuy, Buy or 4" << Qt::endl;
         return 2;
     }
 
@@ -86,10 +79,16 @@ int runOpen(const QStringList &arguments)
     OkelInterface *okel = hostOptions.load(parser, host, err);
     if (!okel)
         return 2;
+    const QMetaEnum linkType = host.linkType();
+    const std::optional<int> kind = Cli::parseLinkKind(linkType, positional.first());
+    if (!kind) {
+        err << "okel-inspect open: " << Cli::escaped(positional.first()) << " is not a link kind"
+            << Qt::endl;
+        return 2;
+    }
 
     const auto type = OkelInterface::LinkType(*kind);
-    const QString name =
-            QString::fromLatin1(QMetaEnum::fromType<OkelInterface::LinkType>().valueToKey(*kind));
+    const QString name = Cli::linkKindName(linkType, *kind);
     const QString other = parser.value(hostOptions.other);
     // The plug-in would hand an empty address to the browser all the same; the
     // tool says instead that there is nothing to open.
@@ -97,11 +96,27 @@ int runOpen(const QStringList &arguments)
     if (address.isEmpty()) {
         err << "okel-inspect: " << name;
         if (type == OkelInterface::LinkOther)
-            err << " (" << (other.isEmpty() ? QStringLiteral("no --other key") : other) << ')';
+            err << " (" << (other.isEmpty() ? QStringLiteral("no --other key") : Cli::escaped(other)) << ')';
         err << " has no address; nothing was opened" << Qt::endl;
         return 1;
     }
+
+    DesktopWitness witness(QUrl(address, QUrl::TolerantMode).scheme());
     okel->jumpLinkAddress(type, other);
-    out << "Opening " << name << " in the default browser: " << address << Qt::endl;
+    if (!witness.asked) {
+        err << "okel-inspect: the plug-in handed " << name << " (" << Cli::escaped(address)
+            << ") to the desktop by a way this tool cannot see; whether it opened is unknown"
+            << Qt::endl;
+        return 1;
+    }
+    if (!witness.opened) {
+        err << "okel-inspect: the desktop could not open " << name << ": "
+            << Cli::escaped(witness.url.toString()) << Qt::endl;
+        return 1;
+    }
+    out << "Asked the desktop to open " << name << ": " << Cli::escaped(witness.url.toString())
+        << Qt::endl;
     return 0;
 }
+
+#include "open.moc"

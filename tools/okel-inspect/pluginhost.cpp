@@ -3,6 +3,7 @@
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
 #if defined(Q_OS_WIN)
@@ -37,7 +38,7 @@ OkelInterface *PluginHost::load(const QString &path, QTextStream &err)
     // user names on the command line is meant relative to the working folder.
     const QFileInfo file(path);
     loader.setFileName(file.exists() ? file.absoluteFilePath() : path);
-    QObject *root = loader.instance();
+    root = loader.instance();
     if (!root) {
         err << "okel-inspect: cannot load " << path << ": " << loader.errorString() << Qt::endl;
         return nullptr;
@@ -55,9 +56,9 @@ HostOptions::HostOptions()
     : plugin(QStringLiteral("plugin"),
              QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
              QStringLiteral("path")),
-      version(QStringLiteral("version"),
-              QStringLiteral("The host application's version, handed to setVersion()."),
-              QStringLiteral("version")),
+      appVersion(QStringLiteral("app-version"),
+                 QStringLiteral("The host application's version, handed to setVersion()."),
+                 QStringLiteral("version")),
       language(QStringLiteral("language"),
                QStringLiteral("The interface language, a product code such as en, cn or jp."),
                QStringLiteral("code")),
@@ -72,7 +73,7 @@ HostOptions::HostOptions()
 
 void HostOptions::addTo(QCommandLineParser &parser) const
 {
-    parser.addOptions({ plugin, version, language, trackId, stid, other });
+    parser.addOptions({ plugin, appVersion, language, trackId, stid, other });
 }
 
 OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &host,
@@ -83,8 +84,8 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     OkelInterface *okel = host.load(path, err);
     if (!okel)
         return nullptr;
-    if (parser.isSet(version))
-        okel->setVersion(parser.value(version));
+    if (parser.isSet(appVersion))
+        okel->setVersion(parser.value(appVersion));
     if (parser.isSet(language))
         okel->setLanguageChange(parser.value(language));
     if (parser.isSet(trackId))
@@ -92,6 +93,21 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     if (parser.isSet(stid))
         okel->setStid(parser.value(stid));
     return okel;
+}
+
+QMetaEnum PluginHost::linkType() const
+{
+    if (!root)
+        return QMetaEnum();
+    const QMetaObject *metaObject = root->metaObject();
+    return metaObject->enumerator(metaObject->indexOfEnumerator("LinkType"));
+}
+
+int printVersion(QTextStream &out)
+{
+    out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+        << Qt::endl;
+    return 0;
 }
 
 QTextStream &standardOutput()

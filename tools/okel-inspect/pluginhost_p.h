@@ -3,6 +3,7 @@
 
 #include <QtCore/QCommandLineOption>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMetaEnum>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QString>
 #include <QtCore/QTextStream>
@@ -23,9 +24,12 @@ public:
 
     QJsonObject metaData() const { return loader.metaData(); }
     QString fileName() const { return loader.fileName(); }
+    // LinkType as the loaded object's own meta-object has it.
+    QMetaEnum linkType() const;
 
 private:
     QPluginLoader loader;
+    QObject *root = nullptr;
 };
 
 // The options by which a command plays the host: which plug-in to load and
@@ -40,7 +44,7 @@ struct HostOptions
     OkelInterface *load(const QCommandLineParser &parser, PluginHost &host, QTextStream &err) const;
 
     const QCommandLineOption plugin;
-    const QCommandLineOption version;
+    const QCommandLineOption appVersion;
     const QCommandLineOption language;
     const QCommandLineOption trackId;
     const QCommandLineOption stid;
@@ -49,5 +53,8 @@ struct HostOptions
 
 QTextStream &standardOutput();
 QTextStream &standardError();
+
+// The tool's own version, for --version.
+int printVersion(QTextStream &out);
 
 #endif // PLUGINHOST_P_H
