@@ -27,6 +27,7 @@ function(okel_add_library target)
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui)
     # The Windows dealer's link manager, chosen by the top-level build.
     target_link_libraries(${target} PRIVATE ${OKEL_LINKMANAGER_LINK})
+    target_link_libraries(${target} PRIVATE okel_bundle)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})

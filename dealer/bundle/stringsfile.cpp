@@ -1,0 +1,221 @@
+#include "stringsfile_p.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+
+#ifdef Q_OS_UNIX
+#  include <cerrno>
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
+
+namespace OkelStringsFile {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+
+Status statusOf(const struct stat &info)
+{
+    if (S_ISDIR(info.st_mode))
+        return Status::Missing;
+    if (!S_ISREG(info.st_mode))
+        return Status::NotRegularFile;
+    if (info.st_size > sizeLimit)
+        return Status::TooLarge;
+    return Status::Read;
+}
+
+// Opens the file for reading if it is a regular file within the limit. The
+// type is looked at before the open, so a device is never opened (opening one
+// may have effects of its own), and again on the open descriptor, since the
+// path may have changed in between; O_NONBLOCK keeps that open from waiting
+// for a writer should a FIFO have taken the file's place.
+Status openFile(const QString &path, int *descriptor, qint64 *size)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Unreadable;
+    Status status = statusOf(info);
+    if (status != Status::Read)
+        return status;
+
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Unreadable;
+    if (::fstat(fd, &info) != 0)
+        status = Status::Unreadable;
+    else
+        status = statusOf(info);
+    if (status != Status::Read) {
+        ::close(fd);
+        return status;
+    }
+    *descriptor = fd;
+    *size = qint64(info.st_size);
+    return Status::Read;
+}
+
+#else
+
+Status statusOf(const QFileInfo &info)
+{
+    if (!info.exists() || info.isDir())
+        return Status::Missing;
+    if (!info.isFile())
+        return Status::NotRegularFile;
+    if (info.size() > sizeLimit)
+        return Status::TooLarge;
+    return Status::Read;
+}
+
+#endif
+
+} // namespace
+
+Status probe(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    int fd = -1;
+    qint64 size = 0;
+    const Status status = openFile(path, &fd, &size);
+    if (status == Status::Read)
+        ::close(fd);
+    return status;
+#else
+    const Status status = statusOf(QFileInfo(path));
+    if (status != Status::Read)
+        return status;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? Status::Read : Status::Unreadable;
+#endif
+}
+
+Status readBytes(const QString &path, QByteArray *bytes)
+{
+#ifdef Q_OS_UNIX
+    int fd = -1;
+    qint64 size = 0;
+    Status status = openFile(path, &fd, &size);
+    if (status != Status::Read)
+        return status;
+
+    // One byte more than the size tells a file that grew since fstat; it may
+    // grow up to the limit, not past it.
+    QByteArray buffer(qsizetype(size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == buffer.size()) {
+            if (buffer.size() > sizeLimit) {
+                status = Status::TooLarge;
+                break;
+            }
+            buffer.resize(qMin<qsizetype>(2 * buffer.size(), sizeLimit + 1));
+        }
+        const ssize_t count = ::read(fd, buffer.data() + filled, size_t(buffer.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            status = Status::Unreadable;
+            break;
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    ::close(fd);
+    if (status != Status::Read)
+        return status;
+    buffer.truncate(filled);
+    *bytes = std::move(buffer);
+    return Status::Read;
+#else
+    const Status status = statusOf(QFileInfo(path));
+    if (status != Status::Read)
+        return status;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::Unreadable;
+    QByteArray buffer = file.read(sizeLimit + 1);
+    if (buffer.size() > sizeLimit)
+        return Status::TooLarge;
+    *bytes = std::move(buffer);
+    return Status::Read;
+#endif
+}
+
+QString decode(QByteArrayView bytes)
+{
+    // QTextStream's default: UTF-8 unless the first bytes are a byte-order
+    // mark; the decoder drops the mark.
+    const QStringConverter::Encoding encoding =
+            QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    QString text = decoder.decode(bytes);
+    text.remove(u'\r');
+    return text;
+}
+
+Status read(const QString &path, QString *text)
+{
+    QByteArray bytes;
+    const Status status = readBytes(path, &bytes);
+    if (status == Status::Read)
+        *text = decode(bytes);
+    return status;
+}
+
+bool matchLine(QStringView line, LineMatch *match)
+{
+    const qsizetype first = line.indexOf(u'"');
+    if (first < 0)
+        return false;
+    // The value's closing quote: the last `";` of the line.
+    const qsizetype close = line.lastIndexOf(u"\";");
+    if (close <= first)
+        return false;
+
+    // The key ends at the last double quote before `close` that is followed
+    // by ` *= *"` opening a value before `close`. Each candidate's look ahead
+    // covers only the spaces and "=" up to the next other character, and the
+    // runs of different candidates do not overlap: the scan is linear.
+    for (qsizetype p = close - 1; p > first; --p) {
+        if (line.at(p) != u'"')
+            continue;
+        qsizetype i = p + 1;
+        while (line.at(i) == u' ')
+            ++i;
+        if (line.at(i) != u'=')
+            continue;
+        ++i;
+        while (line.at(i) == u' ')
+            ++i;
+        if (line.at(i) != u'"' || i == close)
+            continue;
+        // Every index read lies before `close`, which is a double quote.
+        match->begin = first;
+        match->end = close + 2;
+        match->keyBegin = first + 1;
+        match->keyEnd = p;
+        match->valueBegin = i + 1;
+        match->valueEnd = close;
+        match->isEntry = line.indexOf(u'"', first + 1) == p && line.indexOf(u'"', i + 1) == close;
+        return true;
+    }
+    return false;
+}
+
+QList<Match> matches(QStringView text)
+{
+    QList<Match> result;
+    forEachMatch(text, [&result](const Match &match) { result.append(match); });
+    return result;
+}
+
+} // namespace OkelStringsFile
