@@ -56,7 +56,10 @@ bool OkelMacDealer::setLanguageChange(const QString &language)
 void OkelMacDealer::parseFileData(const QString &text)
 {
     // No list of matches: the entries go straight into the fields, so a file
-    // of many short lines costs no more memory than what it fills.
+    // of many short lines costs no more memory than what it fills. Most
+    // entries of a large file are other links: room for one per 128
+    // characters saves growing the table step by step.
+    otherLinks.reserve(text.size() / 128);
     OkelStringsFile::forEachMatch(text, [this](const OkelStringsFile::Match &match) {
         if (!match.isEntry)
             return;
@@ -81,9 +84,18 @@ void OkelMacDealer::parseFileData(const QString &text)
         case OkelBundle::KeyRole::Link:
             linkAddresses.insert(meaning.linkKind, match.value.toString());
             break;
-        case OkelBundle::KeyRole::Other:
-            otherLinks.insert(match.key.toString(), match.value.toString());
+        case OkelBundle::KeyRole::Other: {
+            // A key seen before is looked up without a copy of it, and an
+            // unchanged value is not copied again: a file of one entry
+            // repeated costs no allocation per line.
+            const auto found = otherLinks.find(
+                    QString::fromRawData(match.key.constData(), match.key.size()));
+            if (found == otherLinks.end())
+                otherLinks.insert(match.key.toString(), match.value.toString());
+            else if (*found != match.value)
+                *found = match.value.toString();
             break;
+        }
         }
     });
 }

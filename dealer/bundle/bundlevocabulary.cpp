@@ -50,6 +50,16 @@ constexpr KeyRow keys[] = {
     { u"HomeString", KeyRole::HomeString, -1 },
 };
 
+constexpr bool keySizesWithin(qsizetype shortest, qsizetype longest)
+{
+    for (const KeyRow &row : keys) {
+        if (row.key.size() < shortest || row.key.size() > longest)
+            return false;
+    }
+    return true;
+}
+static_assert(keySizesWithin(3, 18), "meaningOf() rejects keys by these sizes");
+
 static_assert(std::size(keys) > OkelInterface::LinkPrivacyPolicy
                       && OkelInterface::LinkPrivacyPolicy + 1 == OkelInterface::LinkOther,
               "every link kind but LinkOther has its key");
@@ -100,8 +110,10 @@ QString stringsFilePath(const QString &resourcesDir, const QString &folder)
 
 KeyMeaning meaningOf(QStringView key)
 {
-    // Run on every entry of every language change; the size test rejects
-    // almost every row at once.
+    // Run on every entry of every language change; the size tests reject
+    // almost every row, and most keys of other links, at once.
+    if (key.size() < 3 || key.size() > 18)
+        return {};
     for (const KeyRow &row : keys) {
         if (row.key.size() == key.size() && row.key == key)
             return { row.role, row.linkKind };

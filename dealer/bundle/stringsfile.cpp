@@ -177,9 +177,46 @@ bool matchLine(QStringView line, LineMatch *match)
     if (first < 0)
         return false;
     // The value's closing quote: the last `";` of the line.
-    const qsizetype close = line.lastIndexOf(u"\";");
+    qsizetype close = line.size() - 1;
+    while (close > first && !(line.at(close) == u';' && line.at(close - 1) == u'"'))
+        --close;
+    --close;
     if (close <= first)
         return false;
+
+    // The opening quote of a value that ` *= *"` after the quote at `p` would
+    // open, or -1. Every index read lies at or before `close`, a double quote.
+    const auto valueOpening = [line, close](qsizetype p) -> qsizetype {
+        qsizetype i = p + 1;
+        while (line.at(i) == u' ')
+            ++i;
+        if (line.at(i) != u'=')
+            return -1;
+        ++i;
+        while (line.at(i) == u' ')
+            ++i;
+        return line.at(i) == u'"' && i != close ? i : -1;
+    };
+    const auto found = [&](qsizetype p, qsizetype q, bool isEntry) {
+        match->begin = first;
+        match->end = close + 2;
+        match->keyBegin = first + 1;
+        match->keyEnd = p;
+        match->valueBegin = q + 1;
+        match->valueEnd = close;
+        match->isEntry = isEntry;
+        return true;
+    };
+
+    // The common line, "key" = "value"; with four double quotes, found with
+    // three searches: when the quote after the value's opening one is
+    // `close`, no later quote can end the key.
+    const qsizetype second = line.indexOf(u'"', first + 1);
+    if (second < close) {
+        const qsizetype q = valueOpening(second);
+        if (q >= 0 && line.indexOf(u'"', q + 1) == close)
+            return found(second, q, true);
+    }
 
     // The key ends at the last double quote before `close` that is followed
     // by ` *= *"` opening a value before `close`. Each candidate's look ahead
@@ -188,25 +225,11 @@ bool matchLine(QStringView line, LineMatch *match)
     for (qsizetype p = close - 1; p > first; --p) {
         if (line.at(p) != u'"')
             continue;
-        qsizetype i = p + 1;
-        while (line.at(i) == u' ')
-            ++i;
-        if (line.at(i) != u'=')
+        const qsizetype q = valueOpening(p);
+        if (q < 0)
             continue;
-        ++i;
-        while (line.at(i) == u' ')
-            ++i;
-        if (line.at(i) != u'"' || i == close)
-            continue;
-        // Every index read lies before `close`, which is a double quote.
-        match->begin = first;
-        match->end = close + 2;
-        match->keyBegin = first + 1;
-        match->keyEnd = p;
-        match->valueBegin = i + 1;
-        match->valueEnd = close;
-        match->isEntry = line.indexOf(u'"', first + 1) == p && line.indexOf(u'"', i + 1) == close;
-        return true;
+        return found(p, q,
+                     line.indexOf(u'"', first + 1) == p && line.indexOf(u'"', q + 1) == close);
     }
     return false;
 }
