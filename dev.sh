@@ -165,7 +165,7 @@ bench() {
     echo "== OpenSSL's software AES, 1 MiB texts"
     OPENSSL_ia32cap='~0x200020200000000' taskset -c 0 "$binary" --benchmark_filter='/1MiB' "$@"
     echo
-    echo "== setLanguageChange on pathological string files"
+    echo "== Language changes and the lint on ordinary, crafted and limit-sized string files"
     taskset -c 0 "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
 }
 
