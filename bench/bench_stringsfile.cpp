@@ -22,6 +22,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -148,6 +149,47 @@ void readAndDecode(benchmark::State &state, const Case &row, qsizetype size)
         QString text = decoder.decode(bytes);
         benchmark::DoNotOptimize(text.data());
     }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// The two side by side: each iteration reads and decodes the file, then
+// changes the language to it, each timed on its own. Run apart, the two
+// meet the allocator and the caches in states that differ from one
+// benchmark to the next; here both meet the same, and the ratio holds from
+// run to run.
+void ratio(benchmark::State &state, const Case &row, qsizetype size)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString path = pathOf(row.folder);
+    const QString code = QString::fromLatin1(row.code);
+    OkelMacDealer dealer;
+    Clock::duration reading {};
+    Clock::duration changing {};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("cannot open the file");
+                break;
+            }
+            const QByteArray bytes = file.readAll();
+            file.close();
+            QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+            QString text = decoder.decode(bytes);
+            benchmark::DoNotOptimize(text.data());
+        }
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(dealer.setLanguageChange(code));
+        changing += Clock::now() - middle;
+        reading += middle - start;
+    }
+    if (dealer.getLinkAddress(4, QString()).isEmpty())
+        state.SkipWithError("the file's entries were not read");
+    const double iterations = double(state.iterations());
+    state.counters["read_us"] = std::chrono::duration<double, std::micro>(reading).count() / iterations;
+    state.counters["change_us"] = std::chrono::duration<double, std::micro>(changing).count() / iterations;
+    state.counters["ratio"] = double(changing.count()) / double(reading.count());
     state.SetBytesProcessed(state.iterations() * size);
 }
 
@@ -290,6 +332,11 @@ public:
                 const auto growth = run.counters.find("growth_per_file");
                 if (growth != run.counters.end())
                     peaks[name] = growth->second;
+                for (const char *counter : { "ratio", "read_us", "change_us" }) {
+                    const auto found = run.counters.find(counter);
+                    if (found != run.counters.end())
+                        pairs[name][counter] = found->second;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -314,8 +361,15 @@ public:
         };
         for (const char *size : { "5kB", "100kB", "1MB" }) {
             const std::string name = std::string("typical-") + size + "-utf16";
-            row("language change / (read + decode), " + name, "change/" + name, "read/" + name,
-                std::string(size) == "5kB" ? 3 : 5);
+            const auto pair = pairs.find("ratio/" + name);
+            if (pair == pairs.end())
+                continue;
+            const double target = std::string(size) == "5kB" ? 3 : 5;
+            const double value = pair->second.at("ratio");
+            std::printf("%-58s %12.1f %12.1f %7.2f %7s %s\n",
+                        ("language change / (read + decode), " + name).c_str(),
+                        pair->second.at("change_us"), pair->second.at("read_us"), value,
+                        ("<= " + std::to_string(int(target))).c_str(), value <= target ? "" : "MISSED");
         }
         for (const Case &c : cases) {
             const std::string name = c.name;
@@ -348,6 +402,7 @@ public:
 private:
     std::map<std::string, double> nanoseconds; // in each run's unit, here microseconds
     std::map<std::string, double> peaks;
+    std::map<std::string, std::map<std::string, double>> pairs;
     std::set<std::string> medians;
 };
 
@@ -355,6 +410,13 @@ private:
 
 int main(int argc, char **argv)
 {
+    // glibc moves its mmap and trim thresholds with the sizes freed so far, so
+    // a 100 kB buffer may cost page faults in one benchmark and none in the
+    // next, depending on what ran before. Fixed thresholds make every
+    // benchmark meet the same allocator, whatever the order.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+
     // The dealer finds its bundle through the application object.
     int appArgc = 1;
     QCoreApplication application(appArgc, argv);
@@ -386,6 +448,9 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("read/") + row.name).c_str(),
                 [&row, size](benchmark::State &s) { readAndDecode(s, row, size); })
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("ratio/") + row.name).c_str(),
+                [&row, size](benchmark::State &s) { ratio(s, row, size); })
                 ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("lint/") + row.name).c_str(),
                 [&row, size](benchmark::State &s) { lint(s, row, size); })

@@ -4,6 +4,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 
+#include <QtCore/qalgorithms.h>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 #ifdef Q_OS_UNIX
 #  include <cerrno>
 #  include <fcntl.h>
@@ -76,6 +82,44 @@ Status statusOf(const QFileInfo &info)
 }
 
 #endif
+
+// The index of the next double quote or line feed at or after `from`, or
+// `size`.
+qsizetype nextQuoteOrLineFeed(const char16_t *text, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(short(u'"'));
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(chunk, quote), _mm_cmpeq_epi16(chunk, lineFeed)));
+        if (mask != 0)
+            return i + qCountTrailingZeroBits(uint(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (text[i] == u'"' || text[i] == u'\n')
+            break;
+    }
+    return i;
+}
+
+// Whether the text between a key's closing quote and a value's opening quote
+// is ` *= *`.
+bool isEquals(QStringView between)
+{
+    qsizetype i = 0;
+    while (i < between.size() && between.at(i) == u' ')
+        ++i;
+    if (i == between.size() || between.at(i) != u'=')
+        return false;
+    ++i;
+    while (i < between.size() && between.at(i) == u' ')
+        ++i;
+    return i == between.size();
+}
 
 } // namespace
 
@@ -158,7 +202,8 @@ QString decode(QByteArrayView bytes)
             QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding);
     QString text = decoder.decode(bytes);
-    text.remove(u'\r');
+    if (text.contains(u'\r'))
+        text.remove(u'\r');
     return text;
 }
 
@@ -230,6 +275,67 @@ bool matchLine(QStringView line, LineMatch *match)
             continue;
         return found(p, q,
                      line.indexOf(u'"', first + 1) == p && line.indexOf(u'"', q + 1) == close);
+    }
+    return false;
+}
+
+bool Scanner::next(Match *match)
+{
+    const auto *data = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    while (position <= size) {
+        ++lineNumber;
+        const qsizetype lineStart = position;
+        // The first five double quotes of the line tell the common cases.
+        qsizetype quotes[5];
+        qsizetype quoteCount = 0;
+        qsizetype i = position;
+        for (;;) {
+            if (quoteCount == qsizetype(std::size(quotes))) {
+                // matchLine() reads such a line itself; only its end is needed.
+                i = text.indexOf(u'\n', i);
+                if (i < 0)
+                    i = size;
+                break;
+            }
+            i = nextQuoteOrLineFeed(data, i, size);
+            if (i == size || data[i] == u'\n')
+                break;
+            quotes[quoteCount++] = i - lineStart;
+            ++i;
+        }
+        position = i + 1;
+        // A match holds four double quotes at least.
+        if (quoteCount < 4)
+            continue;
+        const QStringView line = text.sliced(lineStart, i - lineStart);
+        LineMatch found;
+        if (quoteCount == 4) {
+            // The last quote must close the value before ";", and the key
+            // ends at the second: "key" = "value";
+            if (quotes[3] + 1 >= line.size() || line.at(quotes[3] + 1) != u';'
+                || !isEquals(line.sliced(quotes[1] + 1, quotes[2] - quotes[1] - 1)))
+                continue;
+            found.begin = quotes[0];
+            found.end = quotes[3] + 2;
+            found.isEntry = true;
+            found.keyBegin = quotes[0] + 1;
+            found.keyEnd = quotes[1];
+            found.valueBegin = quotes[2] + 1;
+            found.valueEnd = quotes[3];
+        } else if (!matchLine(line, &found)) {
+            continue;
+        }
+        match->line = lineNumber;
+        match->column = found.begin;
+        match->text = line.sliced(found.begin, found.end - found.begin);
+        match->isEntry = found.isEntry;
+        match->key = found.isEntry ? line.sliced(found.keyBegin, found.keyEnd - found.keyBegin)
+                                   : QStringView();
+        match->value = found.isEntry
+                ? line.sliced(found.valueBegin, found.valueEnd - found.valueBegin)
+                : QStringView();
+        return true;
     }
     return false;
 }

@@ -73,34 +73,32 @@ struct Match
     QStringView value;
 };
 
+// The matches of a whole text, one after the other. Lines are found with the
+// double quotes in one pass, and only a line with four or more double quotes
+// can hold a match.
+class Scanner
+{
+public:
+    explicit Scanner(QStringView text) : text(text) {}
+
+    // The next match, false after the last.
+    bool next(Match *match);
+
+private:
+    QStringView text;
+    qsizetype position = 0;
+    int lineNumber = 0;
+};
+
 // Calls visit(const Match &) for every match in text order. The views point
 // into `text`.
 template <typename Visitor>
 void forEachMatch(QStringView text, Visitor &&visit)
 {
-    qsizetype start = 0;
-    int lineNumber = 0;
-    while (start <= text.size()) {
-        ++lineNumber;
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = text.sliced(start, end - start);
-        LineMatch found;
-        if (matchLine(line, &found)) {
-            Match match;
-            match.line = lineNumber;
-            match.column = found.begin;
-            match.text = line.sliced(found.begin, found.end - found.begin);
-            match.isEntry = found.isEntry;
-            if (found.isEntry) {
-                match.key = line.sliced(found.keyBegin, found.keyEnd - found.keyBegin);
-                match.value = line.sliced(found.valueBegin, found.valueEnd - found.valueBegin);
-            }
-            visit(match);
-        }
-        start = end + 1;
-    }
+    Scanner scanner(text);
+    Match match;
+    while (scanner.next(&match))
+        visit(match);
 }
 
 // Every match, as views into `text`, which must outlive the list.
