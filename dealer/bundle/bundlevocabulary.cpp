@@ -2,6 +2,8 @@
 
 #include "okelinterface.h"
 
+#include <iterator>
+
 namespace OkelBundle {
 
 namespace {

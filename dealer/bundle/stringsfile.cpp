@@ -6,6 +6,8 @@
 
 #include <QtCore/qalgorithms.h>
 
+#include <iterator>
+
 #if defined(__SSE2__)
 #  include <emmintrin.h>
 #endif
