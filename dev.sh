@@ -157,6 +157,8 @@ fuzz() {
         mkdir -p "$work/corpus" "$work/artifacts"
         [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$work/corpus/"
         [ -f "tests/fuzz/$name.dict" ] && options+=("-dict=tests/fuzz/$name.dict")
+        # libFuzzer flags of the target's own, one per line (such as -max_len).
+        [ -f "tests/fuzz/$name.options" ] && mapfile -t -O ${#options[@]} options <"tests/fuzz/$name.options"
         "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$work/artifacts/" "${options[@]}" "$work/corpus" >"$work/log" 2>&1 &
         pids+=($!)
@@ -206,7 +208,7 @@ bench() {
     OPENSSL_ia32cap=$software taskset -c "$core" "$clang_dir/bench/bench_aescodec" \
         --benchmark_filter='^paired/.*/1MiB' "$@"
     echo
-    echo "== setLanguageChange on pathological string files"
+    echo "== Language changes and the lint on ordinary, crafted and limit-sized string files"
     taskset -c "$core" "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
 }
 

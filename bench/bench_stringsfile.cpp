@@ -1,10 +1,15 @@
-// How long the bundle dealer's setLanguageChange holds up the host on string
-// files no bundle should ship, next to a real one. Each case is written once
-// into this executable's own bundle (../Resources beside it) and read on
-// every iteration, exactly as a language change reads it.
+// What a language change of the bundle dealer costs, as ratios read from one
+// run: against reading and decoding the same file (the least any reader
+// pays), and on crafted files against an ordinary file of the same size. The
+// peak memory of a language change and of the lint's work at the size limit
+// is measured in fresh processes of this program.
 //
-// Each pathological file ends with the sample bundle's entries; a case is
-// reported as an error unless they were still read.
+// Each file is written once into this executable's own bundle (../Resources
+// beside it) and read on every iteration, exactly as a language change reads
+// it. Each file ends with entries that must still be read.
+
+#include "lintrules_p.h"
+#include "stringsfile_p.h"
 
 #include <okel/okelmacdealer.h>
 
@@ -13,92 +18,446 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QStringEncoder>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <malloc.h>
 
 namespace {
 
-QByteArray sampleEntries()
+constexpr qsizetype kB = 1000;
+constexpr qsizetype MB = 1000 * 1000;
+
+const QByteArray tail = "\"pid\" = \"7103\";\n\"BuyURL\" = \"https://store.example.com/buy\";\n";
+
+// A string file as real bundles have them: a header comment, the product's
+// entries, and the application's own Info.plist texts with a comment each.
+// Larger sizes go on with more such texts, each key its own.
+QString typicalText(qsizetype bytes, QStringConverter::Encoding encoding)
 {
-    QFile file(QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources/ja.lproj/InfoPlist.strings"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile sample(QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources/en.lproj/InfoPlist.strings"));
+    QString text = sample.open(QIODevice::ReadOnly) ? QString::fromUtf8(sample.readAll()) : QString();
+    const qsizetype unit = encoding == QStringConverter::Utf16LE ? 2 : 1;
+    for (int n = 0; (text.size() + 64) * unit < bytes; ++n) {
+        text += QStringLiteral("\n/* Shown when Lumen Notes asks for access (%1). */\n"
+                               "\"NSUsageDescription%1\" = \"Lumen Notes uses this to scan "
+                               "documents and whiteboards into your notes; nothing leaves "
+                               "your device.\";\n")
+                        .arg(n);
+    }
+    return text;
 }
 
-bool writeStrings(const QString &folder, const QByteArray &content)
+QByteArray encoded(const QString &text, QStringConverter::Encoding encoding)
 {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/")
-            + folder + QStringLiteral(".lproj");
-    QFile file(dir + QStringLiteral("/InfoPlist.strings"));
-    return QDir().mkpath(dir) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(content) == content.size();
+    QStringEncoder encoder(encoding, encoding == QStringConverter::Utf8
+                                             ? QStringConverter::Flag::Default
+                                             : QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
 }
 
-constexpr qsizetype tenMegabytes = 10 * 1024 * 1024;
-
-// language code, bundle folder, content before the sample entries
 struct Case
 {
-    const char *code;
-    const char *folder;
-    QByteArray (*lead)();
+    const char *name;
+    const char *code;   // the language code that reads it
+    const char *folder; // its folder
+    QByteArray (*content)();
 };
+
+QByteArray craftedRun(QByteArray piece, qsizetype bytes, const QByteArray &end)
+{
+    return piece.repeated(bytes / piece.size()) + end;
+}
 
 const Case cases[] = {
-    // A real file, for scale.
-    { "jp", "ja", [] { return QByteArray(); } },
-    // 10 MB of entries on one line: one match of the whole line, ignored
-    // since it holds more than four double quotes.
-    { "de", "de", [] {
-          const QByteArray entry("\"BuyURL\" = \"https://store.example.com/buy\";");
-          return entry.repeated(tenMegabytes / entry.size()) + '\n';
-      } },
-    // A line of 100,000 double quotes.
-    { "fr", "fr", [] { return QByteArray(100000, '"') + '\n'; } },
-    // 10 MB of double quotes on one line.
-    { "it", "it", [] { return QByteArray(tenMegabytes, '"') + '\n'; } },
-    // The costliest line found: the expression backtracks at every double
-    // quote until the engine's match limit stops it.
-    { "es", "es", [] { return QByteArray("\" =").repeated(1000000) + ";\n"; } },
-    // The limit is per line: 1 MB of such lines (15 kB each, the shortest
-    // that reach the limit) costs the limit once for every line.
-    { "nl", "nl", [] {
-          const QByteArray line = QByteArray("\" =").repeated(5000) + ";\n";
-          return line.repeated(1024 * 1024 / line.size());
+    { "typical-5kB-utf16", "en", "en",
+      [] { return encoded(typicalText(5 * kB, QStringConverter::Utf16LE), QStringConverter::Utf16LE); } },
+    { "typical-100kB-utf16", "de", "de",
+      [] { return encoded(typicalText(100 * kB, QStringConverter::Utf16LE), QStringConverter::Utf16LE); } },
+    { "typical-1MB-utf16", "fr", "fr",
+      [] { return encoded(typicalText(MB, QStringConverter::Utf16LE), QStringConverter::Utf16LE); } },
+    { "typical-1MB-utf8", "it", "it",
+      [] { return encoded(typicalText(MB, QStringConverter::Utf8), QStringConverter::Utf8); } },
+    // The line the expression engine gave up on after seconds.
+    { "crafted-1MB-one-line", "es", "es", [] { return craftedRun("\" =", MB, ";\n") + tail; } },
+    // Lines of it just long enough to reach the engine's match limit.
+    { "crafted-1MB-lines", "nl", "nl",
+      [] { return craftedRun(QByteArray("\" =").repeated(5000) + ";\n", MB, QByteArray()) + tail; } },
+    { "crafted-1MB-quotes", "ru", "ru", [] { return QByteArray(MB, '"') + '\n' + tail; } },
+    { "crafted-1MB-entries-one-line", "tr", "tr",
+      [] { return craftedRun("\"pid\" = \"1\";", MB, "\n") + tail; } },
+    // Not a crafted line but many entries: as many short ones as 1 MB holds,
+    // all of one key, then each its own key, which the dealer keeps.
+    { "entries-1MB-one-key", "id", "id",
+      [] { return craftedRun("\"a\"=\"b\";\n", MB, QByteArray()) + tail; } },
+    { "entries-1MB-own-keys", "hi", "hi", [] {
+          QByteArray content;
+          for (int n = 0; content.size() < MB; ++n)
+              content += "\"" + QByteArray::number(n, 36) + "\"=\"v\";\n";
+          return content + tail;
       } },
 };
 
-void setLanguageChange(benchmark::State &state)
+QString resourcesDir()
 {
-    const Case &row = cases[state.range(0)];
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
+}
+
+QString pathOf(const char *folder)
+{
+    return resourcesDir() + u'/' + QLatin1String(folder) + QStringLiteral(".lproj/InfoPlist.strings");
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath())
+            && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+void languageChange(benchmark::State &state, const Case &row, qsizetype size)
+{
     const QString code = QString::fromLatin1(row.code);
-    const QByteArray content = row.lead() + sampleEntries();
-    if (!writeStrings(QString::fromLatin1(row.folder), content)) {
-        state.SkipWithError("cannot write the string file");
-        return;
-    }
     OkelMacDealer dealer;
     for (auto _ : state)
         benchmark::DoNotOptimize(dealer.setLanguageChange(code));
-    if (dealer.getPID() != u"7103")
-        state.SkipWithError("the entries after the pathological line were not read");
-    state.SetLabel(QStringLiteral("%1 (%2 bytes)").arg(code).arg(content.size()).toStdString());
-    state.SetBytesProcessed(state.iterations() * content.size());
+    if (dealer.getLinkAddress(4, QString()).isEmpty())
+        state.SkipWithError("the file's entries were not read");
+    state.SetBytesProcessed(state.iterations() * size);
 }
+
+// The least any reader of the file pays: open, read and close it with
+// QFile, and decode it as its byte-order mark says.
+void readAndDecode(benchmark::State &state, const Case &row, qsizetype size)
+{
+    const QString path = pathOf(row.folder);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot open the file");
+            break;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+        QString text = decoder.decode(bytes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// The two side by side: each iteration reads and decodes the file, then
+// changes the language to it, each timed on its own. Run apart, the two
+// meet the allocator and the caches in states that differ from one
+// benchmark to the next; here both meet the same, and the ratio holds from
+// run to run.
+void ratio(benchmark::State &state, const Case &row, qsizetype size)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString path = pathOf(row.folder);
+    const QString code = QString::fromLatin1(row.code);
+    OkelMacDealer dealer;
+    Clock::duration reading {};
+    Clock::duration changing {};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("cannot open the file");
+                break;
+            }
+            const QByteArray bytes = file.readAll();
+            file.close();
+            QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+            QString text = decoder.decode(bytes);
+            benchmark::DoNotOptimize(text.data());
+        }
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(dealer.setLanguageChange(code));
+        changing += Clock::now() - middle;
+        reading += middle - start;
+    }
+    if (dealer.getLinkAddress(4, QString()).isEmpty())
+        state.SkipWithError("the file's entries were not read");
+    const double iterations = double(state.iterations());
+    state.counters["read_us"] = std::chrono::duration<double, std::micro>(reading).count() / iterations;
+    state.counters["change_us"] = std::chrono::duration<double, std::micro>(changing).count() / iterations;
+    state.counters["ratio"] = double(changing.count()) / double(reading.count());
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// The lint's own work on one file: read, decode, the rules, and the entries
+// it lists with --json.
+void lint(benchmark::State &state, const Case &row, qsizetype size)
+{
+    const QString path = pathOf(row.folder);
+    for (auto _ : state) {
+        QByteArray bytes;
+        if (OkelStringsFile::readBytes(path, &bytes) != OkelStringsFile::Status::Read) {
+            state.SkipWithError("cannot read the file");
+            break;
+        }
+        const QString text = OkelStringsFile::decode(bytes);
+        const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text);
+        qsizetype entries = 0;
+        OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
+            entries += match.isEntry;
+        });
+        benchmark::DoNotOptimize(entries);
+        benchmark::DoNotOptimize(check.findings.size());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// Files at the size limit for the memory measures.
+struct MemoryCase
+{
+    const char *name;
+    QByteArray (*content)();
+};
+
+constexpr qsizetype limit = OkelStringsFile::sizeLimit;
+
+const MemoryCase memoryCases[] = {
+    // Every entry a new key of its own: the most that the dealer keeps.
+    { "unique-short-keys", [] {
+          QByteArray content;
+          content.reserve(limit);
+          for (int n = 0;; ++n) {
+              const QByteArray line = "\"" + QByteArray::number(n, 36) + "\"=\"v\";\n";
+              if (content.size() + line.size() > limit)
+                  break;
+              content += line;
+          }
+          return content;
+      } },
+    { "typical-utf8", [] {
+          return encoded(typicalText(limit - 200, QStringConverter::Utf8), QStringConverter::Utf8);
+      } },
+    { "one-line", [] { return craftedRun("\" =", limit - 100, ";\n") + tail; } },
+    { "short-lines", [] { return craftedRun("\"=;\n", limit - 100, QByteArray()) + tail; } },
+};
+
+// The process's peak resident size (VmHWM) in KiB, or -1.
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Hands free heap back and starts the peak afresh from what is left, so that
+// only the measured work raises it.
+long resetPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return peakKiB();
+}
+
+// Peak resident memory growth of one language change (or the lint's work),
+// in a fresh process of this program, so that neither the benchmarks run
+// before it nor the heap they left can hide it.
+long measureInChild(const char *folder, bool ofLint)
+{
+    OkelMacDealer dealer;
+    const long before = resetPeak();
+    if (ofLint) {
+        QByteArray bytes;
+        OkelStringsFile::readBytes(pathOf(folder), &bytes);
+        const QString text = OkelStringsFile::decode(bytes);
+        const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text);
+        benchmark::DoNotOptimize(check.findings.size());
+    } else {
+        benchmark::DoNotOptimize(dealer.setLanguageChange(QString::fromLatin1(folder)));
+    }
+    return peakKiB() - before;
+}
+
+constexpr char childOption[] = "--memory-child=";
+
+void peakMemory(benchmark::State &state, const MemoryCase &row, bool ofLint)
+{
+    const QByteArray content = row.content();
+    if (!writeFile(pathOf("cz"), content)) {
+        state.SkipWithError("cannot write the string file");
+        return;
+    }
+    long growth = -1;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QLatin1String(childOption) + (ofLint ? u"lint"_qs : u"change"_qs) });
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        growth = child.readAllStandardOutput().trimmed().toLong();
+    }
+    const double fileMiB = double(content.size()) / (1024.0 * 1024.0);
+    const double growthMiB = double(growth) / 1024.0;
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["growth_MiB"] = growthMiB;
+    state.counters["growth_per_file"] = growthMiB / fileMiB;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                nanoseconds[name] = run.GetAdjustedRealTime();
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(name)) {
+                nanoseconds[name] = run.GetAdjustedRealTime();
+                const auto growth = run.counters.find("growth_per_file");
+                if (growth != run.counters.end())
+                    peaks[name] = growth->second;
+                for (const char *counter : { "ratio", "read_us", "change_us" }) {
+                    const auto found = run.counters.find(counter);
+                    if (found != run.counters.end())
+                        pairs[name][counter] = found->second;
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatios in this run (times in microseconds per call)\n");
+        std::printf("%-58s %12s %12s %7s %7s\n", "measure", "time", "baseline", "ratio", "target");
+        const auto row = [this](const std::string &label, const std::string &measured,
+                                const std::string &baseline, double target) {
+            const auto a = nanoseconds.find(measured);
+            const auto b = nanoseconds.find(baseline);
+            if (a == nanoseconds.end() || b == nanoseconds.end())
+                return;
+            // A target of 0: reported for scale, with no target.
+            const double ratio = a->second / b->second;
+            std::printf("%-58s %12.1f %12.1f %7.2f %7s %s\n", label.c_str(), a->second, b->second,
+                        ratio, target > 0 ? ("<= " + std::to_string(int(target))).c_str() : "-",
+                        target <= 0 || ratio <= target ? "" : "MISSED");
+        };
+        for (const char *size : { "5kB", "100kB", "1MB" }) {
+            const std::string name = std::string("typical-") + size + "-utf16";
+            const auto pair = pairs.find("ratio/" + name);
+            if (pair == pairs.end())
+                continue;
+            const double target = std::string(size) == "5kB" ? 3 : 5;
+            const double value = pair->second.at("ratio");
+            std::printf("%-58s %12.1f %12.1f %7.2f %7s %s\n",
+                        ("language change / (read + decode), " + name).c_str(),
+                        pair->second.at("change_us"), pair->second.at("read_us"), value,
+                        ("<= " + std::to_string(int(target))).c_str(), value <= target ? "" : "MISSED");
+        }
+        for (const Case &c : cases) {
+            const std::string name = c.name;
+            if (name.rfind("crafted-", 0) == 0)
+                row("crafted / ordinary UTF-8 file, " + name, "change/" + name,
+                    "change/typical-1MB-utf8", 3);
+            else if (name.rfind("entries-", 0) == 0)
+                row("many entries / ordinary UTF-8 file, " + name, "change/" + name,
+                    "change/typical-1MB-utf8", 0);
+        }
+        std::printf("\nms per MB of the file: language change, lint's work\n");
+        for (const Case &c : cases) {
+            const auto change = nanoseconds.find(std::string("change/") + c.name);
+            const auto lint = nanoseconds.find(std::string("lint/") + c.name);
+            if (change == nanoseconds.end() || lint == nanoseconds.end())
+                continue;
+            const double megabytes = double(sizes.at(c.name)) / MB;
+            std::printf("%-58s %12.2f %12.2f\n", c.name, change->second / 1e3 / megabytes,
+                        lint->second / 1e3 / megabytes);
+        }
+        std::printf("\nPeak memory growth / file size, at the %lld-byte limit (target <= 16)\n",
+                    static_cast<long long>(limit));
+        for (const auto &peak : peaks)
+            std::printf("%-58s %7.2f %s\n", peak.first.c_str(), peak.second,
+                        peak.second <= 16 ? "" : "MISSED");
+    }
+
+    std::map<std::string, qsizetype> sizes;
+
+private:
+    std::map<std::string, double> nanoseconds; // in each run's unit, here microseconds
+    std::map<std::string, double> peaks;
+    std::map<std::string, std::map<std::string, double>> pairs;
+    std::set<std::string> medians;
+};
 
 } // namespace
 
-BENCHMARK(setLanguageChange)
-        ->ArgName("case")->DenseRange(0, int(std::size(cases)) - 1)
-        ->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
+    // glibc moves its mmap and trim thresholds with the sizes freed so far, so
+    // a 100 kB buffer may cost page faults in one benchmark and none in the
+    // next, depending on what ran before. Fixed thresholds make every
+    // benchmark meet the same allocator, whatever the order.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+
     // The dealer finds its bundle through the application object.
     int appArgc = 1;
     QCoreApplication application(appArgc, argv);
+    if (argc == 2 && qstrncmp(argv[1], childOption, sizeof(childOption) - 1) == 0) {
+        std::printf("%ld\n", measureInChild("cz", qstrcmp(argv[1] + sizeof(childOption) - 1, "lint") == 0));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+
+    RatioReporter reporter;
+    for (const MemoryCase &row : memoryCases) {
+        benchmark::RegisterBenchmark((std::string("memory/change/") + row.name).c_str(),
+                [&row](benchmark::State &s) { peakMemory(s, row, false); })->Iterations(1);
+        benchmark::RegisterBenchmark((std::string("memory/lint/") + row.name).c_str(),
+                [&row](benchmark::State &s) { peakMemory(s, row, true); })->Iterations(1);
+    }
+    for (const Case &row : cases) {
+        const QByteArray content = row.content();
+        if (!writeFile(pathOf(row.folder), content)) {
+            std::fprintf(stderr, "cannot write %s\n", row.name);
+            return 1;
+        }
+        const qsizetype size = content.size();
+        reporter.sizes[row.name] = size;
+        benchmark::RegisterBenchmark((std::string("change/") + row.name).c_str(),
+                [&row, size](benchmark::State &s) { languageChange(s, row, size); })
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("read/") + row.name).c_str(),
+                [&row, size](benchmark::State &s) { readAndDecode(s, row, size); })
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("ratio/") + row.name).c_str(),
+                [&row, size](benchmark::State &s) { ratio(s, row, size); })
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("lint/") + row.name).c_str(),
+                [&row, size](benchmark::State &s) { lint(s, row, size); })
+                ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).removeRecursively();
+    QDir(resourcesDir()).removeRecursively();
     return 0;
 }

@@ -26,7 +26,7 @@ function(okel_add_library target)
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui)
     # The Windows dealer's link manager, chosen by the top-level build.
-    target_link_libraries(${target} PRIVATE ${okel_linkmanager_link})
+    target_link_libraries(${target} PRIVATE ${okel_linkmanager_link} okel_bundle)
     target_compile_definitions(${target} PRIVATE ${okel_linkmanager_definitions})
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}

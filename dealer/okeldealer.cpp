@@ -1,14 +1,10 @@
 #include "okeldealer.h"
 
+#include "bundlevocabulary_p.h"
+
 OkelDealer::OkelDealer(QObject *parent)
     : QObject(parent),
-      languages({ QStringLiteral("cn"), QStringLiteral("tw"), QStringLiteral("en"),
-                  QStringLiteral("ar"), QStringLiteral("fr"), QStringLiteral("es"),
-                  QStringLiteral("br"), QStringLiteral("kr"), QStringLiteral("it"),
-                  QStringLiteral("ru"), QStringLiteral("jp"), QStringLiteral("de"),
-                  QStringLiteral("tr"), QStringLiteral("nl"), QStringLiteral("id"),
-                  QStringLiteral("hi"), QStringLiteral("th"), QStringLiteral("my"),
-                  QStringLiteral("se"), QStringLiteral("cz"), QStringLiteral("vi") })
+      languages(OkelBundle::languageCodes())
 {
 }
 

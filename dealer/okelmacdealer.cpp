@@ -1,5 +1,6 @@
 #include "okelmacdealer.h"
 
+#include "bundlevocabulary_p.h"
 #include "linkopener_p.h"
 #include "okelinterface.h"
 #include "stringsfile_p.h"
@@ -8,14 +9,6 @@
 #include <QtCore/QMutex>
 
 namespace {
-
-// Bundle keys of the fourteen link kinds, in LinkType order from LinkInstalled.
-constexpr const char16_t *linkKeys[] = {
-    u"InstallURL", u"UpdateURL", u"HomeURL", u"ProductURL", u"BuyURL",
-    u"RegisterURL", u"GuideURL", u"HelpOnlineURL", u"CustomerServiceURL",
-    u"RegisterQueryURL", u"OrderFaqURL", u"AccountCenterURL", u"TermsServiceURL",
-    u"PrivacyPolicyURL",
-};
 
 // Inside a bundle the executable lies in Contents/MacOS; "/.." is left
 // unresolved on purpose, so a symlinked executable still finds its bundle.
@@ -48,23 +41,12 @@ OkelMacDealer::~OkelMacDealer() = default;
 
 QString OkelMacDealer::getTransitionLang(const QString &language) const
 {
-    static constexpr struct { const char16_t *code; const char16_t *folder; } renamed[] = {
-        { u"cn", u"zh-Hans" }, { u"tw", u"zh-Hant" }, { u"br", u"pt" },
-        { u"kr", u"ko" }, { u"jp", u"ja" },
-    };
-    for (const auto &row : renamed) {
-        if (language == QStringView(row.code))
-            return QString::fromUtf16(row.folder);
-    }
-    if (languages.contains(language))
-        return language;
-    return QStringLiteral("en");
+    return OkelBundle::folderOfCode(language);
 }
 
 QString OkelMacDealer::stringsFilePath(const QString &language) const
 {
-    return QStringLiteral("%1/%2.lproj/InfoPlist.strings")
-            .arg(resourcesDir, getTransitionLang(language));
+    return OkelBundle::stringsFilePath(resourcesDir, getTransitionLang(language));
 }
 
 bool OkelMacDealer::hasAgentInfo()
@@ -81,8 +63,10 @@ bool OkelMacDealer::setLanguageChange(const QString &language)
     linkAddresses.clear();
     otherLinks.clear();
 
+    // Only a regular file within the size limit is read; anything else is
+    // no file, as a missing one is.
     QString text;
-    if (!OkelStringsFile::read(stringsFilePath(language), &text))
+    if (OkelStringsFile::read(stringsFilePath(language), &text) != OkelStringsFile::Status::Read)
         return false;
     parseFileData(text);
     return true;
@@ -90,36 +74,49 @@ bool OkelMacDealer::setLanguageChange(const QString &language)
 
 void OkelMacDealer::parseFileData(const QString &text)
 {
-    const QList<OkelStringsFile::Match> matches = OkelStringsFile::matches(text);
-    for (const OkelStringsFile::Match &match : matches) {
+    // No list of matches: the entries go straight into the fields, so a file
+    // of many short lines costs no more memory than what it fills. Most
+    // entries of a large file are other links: room for one per 128
+    // characters saves growing the table step by step.
+    otherLinks.reserve(text.size() / 128);
+    OkelStringsFile::forEachMatch(text, [this](const OkelStringsFile::Match &match) {
         if (!match.isEntry)
-            continue;
-        const QString &key = match.key;
-        const QString &value = match.value;
-        if (key == u"HasAgent") {
-            if (value == u"1")
+            return;
+        const OkelBundle::KeyMeaning meaning = OkelBundle::meaningOf(match.key);
+        switch (meaning.role) {
+        case OkelBundle::KeyRole::HasAgent:
+            if (match.value == u"1")
                 hasAgent = true;
-        } else if (key == u"ChannelString") {
-            channel = value;
-        } else if (key == u"MainPid") {
-            mainPid = value;
-        } else if (key == u"pid") {
-            pid = value;
-        } else if (key == u"HomeString") {
-            homeAddress = value;
-        } else {
-            int kind = 0;
-            for (const char16_t *linkKey : linkKeys) {
-                if (key == QStringView(linkKey))
-                    break;
-                ++kind;
-            }
-            if (kind < OkelInterface::LinkOther)
-                linkAddresses.insert(kind, value);
-            else
-                otherLinks.insert(key, value);
+            break;
+        case OkelBundle::KeyRole::Channel:
+            channel = match.value.toString();
+            break;
+        case OkelBundle::KeyRole::MainPid:
+            mainPid = match.value.toString();
+            break;
+        case OkelBundle::KeyRole::Pid:
+            pid = match.value.toString();
+            break;
+        case OkelBundle::KeyRole::HomeString:
+            homeAddress = match.value.toString();
+            break;
+        case OkelBundle::KeyRole::Link:
+            linkAddresses.insert(meaning.linkKind, match.value.toString());
+            break;
+        case OkelBundle::KeyRole::Other: {
+            // A key seen before is looked up without a copy of it, and an
+            // unchanged value is not copied again: a file of one entry
+            // repeated costs no allocation per line.
+            const auto found = otherLinks.find(
+                    QString::fromRawData(match.key.constData(), match.key.size()));
+            if (found == otherLinks.end())
+                otherLinks.insert(match.key.toString(), match.value.toString());
+            else if (*found != match.value)
+                *found = match.value.toString();
+            break;
         }
-    }
+        }
+    });
 }
 
 QString OkelMacDealer::getLinkAddress(int type, const QString &extra)
@@ -165,10 +162,12 @@ QString OkelMacDealer::getChannel()
 
 QList<QString> OkelMacDealer::getLanguageList()
 {
+    // A language counts only when setLanguageChange would read its file; the
+    // probe looks at the file's type and size and opens it without blocking.
     QList<QString> result;
     for (auto it = languageFolders.cbegin(); it != languageFolders.cend(); ++it) {
-        if (OkelStringsFile::canOpen(QStringLiteral("%1/%2.lproj/InfoPlist.strings")
-                                             .arg(resourcesDir, it.value())))
+        if (OkelStringsFile::probe(OkelBundle::stringsFilePath(resourcesDir, it.value()))
+            == OkelStringsFile::Status::Read)
             result.append(it.key());
     }
     return result;

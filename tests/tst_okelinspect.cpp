@@ -9,6 +9,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#ifdef Q_OS_UNIX
+#  include <sys/stat.h>
+#endif
+
 // okel-inspect as its users run it: as a separate process, its output and its
 // exit code. The bundle dealer reads applicationDirPath()/../Resources, so the
 // tool is copied into bundles laid out in a temporary folder.
@@ -29,6 +33,7 @@ private slots:
     void lintExitCodes_data();
     void lintExitCodes();
     void dealerAndLintAgree();
+    void lintFileKinds();
 
     void open_data();
     void open();
@@ -474,6 +479,53 @@ void tst_OkelInspect::dealerAndLintAgree()
         QCOMPARE(dealer.value(u"hasAgentInfo").toBool(), agent);
     }
     QCOMPARE(compared, codes.size());
+}
+
+// Files the dealer never reads are errors at once: the lint neither opens a
+// FIFO or a device nor reads a file above the size limit.
+void tst_OkelInspect::lintFileKinds()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and device links are made with POSIX calls");
+#else
+    const QString resources = work.filePath(QStringLiteral("Kinds.app/Contents/Resources"));
+    for (const char *folder : { "de", "en", "fr", "it" })
+        QVERIFY(QDir().mkpath(resources + u'/' + QLatin1String(folder) + QStringLiteral(".lproj")));
+    auto file = [&resources](const char *folder) {
+        return resources + u'/' + QLatin1String(folder) + QStringLiteral(".lproj/InfoPlist.strings");
+    };
+    QFile en(file("en"));
+    QVERIFY(en.open(QIODevice::WriteOnly) && en.write("\"pid\" = \"1\";\n") > 0);
+    en.close();
+    QCOMPARE(mkfifo(QFile::encodeName(file("de")).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file("fr")));
+    QFile large(file("it"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(4 * 1024 * 1024 + 1));
+    large.close();
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           { QStringLiteral("lint"), QStringLiteral("--json"), QStringLiteral("--expect"),
+                             QStringLiteral("en,de"), work.filePath(QStringLiteral("Kinds.app")) });
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject root = parseJson(result.out);
+    QStringList found;
+    for (const QJsonValue &value : root.value(u"findings").toArray()) {
+        const QJsonObject finding = value.toObject();
+        found.append(QStringLiteral("%1 %2 %3").arg(finding.value(u"file").toString().remove(resources),
+                                                    finding.value(u"severity").toString(),
+                                                    finding.value(u"check").toString()));
+    }
+    QCOMPARE(found, QStringList({ u"/de.lproj/InfoPlist.strings error not-a-file"_qs,
+                                  u"/fr.lproj/InfoPlist.strings error not-a-file"_qs,
+                                  u"/it.lproj/InfoPlist.strings error too-large"_qs,
+                                  u" error missing-language"_qs }));
+    QCOMPARE(root.value(u"files").toArray().size(), 1);
+
+    // The same for a FIFO named on the command line.
+    const Run fifo = run(QStringLiteral(OKEL_INSPECT), { QStringLiteral("lint"), file("de") });
+    QCOMPARE(fifo.exitCode, 1);
+    QVERIFY2(fifo.out.contains(u"[not-a-file]"), qPrintable(fifo.out));
+#endif
 }
 
 void tst_OkelInspect::open_data()

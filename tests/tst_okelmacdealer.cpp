@@ -5,11 +5,16 @@
 #include <okel/okelmacdealer.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStringEncoder>
 #include <QtTest/QTest>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#  include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -18,6 +23,9 @@ QByteArray utf16(const QString &text, QStringConverter::Encoding encoding)
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder.encode(text);
 }
+
+// The largest string file the dealer reads, 4 MiB.
+constexpr qsizetype stringFileLimit = 4 * 1024 * 1024;
 
 QList<QString> sorted(QList<QString> list)
 {
@@ -49,6 +57,8 @@ private slots:
     void languageList();
     void badFiles_data();
     void badFiles();
+    void fileKinds_data();
+    void fileKinds();
     void jumpLinkAddress();
 };
 
@@ -364,11 +374,11 @@ void tst_OkelMacDealer::badFiles_data()
     QTest::newRow("invalid UTF-8 around an entry")
             << QByteArray("\x80\xfd\xff\n\"BuyURL\" = \"a\xc3\";\n") << true << u"a\ufffd"_qs;
     QByteArray large;
-    large.reserve(10 * 1024 * 1024 + 64);
-    while (large.size() < 10 * 1024 * 1024)
+    large.reserve(stringFileLimit);
+    while (large.size() < stringFileLimit - 128)
         large += "/* filler filler filler filler filler filler filler filler */\n";
     large += "\"BuyURL\" = \"x\";\n";
-    QTest::newRow("10 MB of lines") << large << true << u"x"_qs;
+    QTest::newRow("4 MB of lines") << large << true << u"x"_qs;
 }
 
 void tst_OkelMacDealer::badFiles()
@@ -384,6 +394,64 @@ void tst_OkelMacDealer::badFiles()
     QVERIFY(dealer.getPID().isEmpty());
     QCOMPARE(dealer.getChannel(), u"SEO");
     QCOMPARE(dealer.getLanguageList(), QList<QString> { QStringLiteral("en") });
+}
+
+// Only a regular file within the size limit is a string file: anything else
+// in its place is read as a missing file, at once and without a message.
+void tst_OkelMacDealer::fileKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("regular file at the size limit") << u"at-limit"_qs << true;
+    QTest::newRow("regular file over the size limit") << u"over-limit"_qs << false;
+    QTest::newRow("directory") << u"directory"_qs << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("symbolic link to a regular file") << u"link"_qs << true;
+    QTest::newRow("FIFO") << u"fifo"_qs << false;
+    QTest::newRow("device") << u"device"_qs << false;
+    QTest::newRow("symbolic link to /dev/zero") << u"zero"_qs << false;
+#endif
+}
+
+void tst_OkelMacDealer::fileKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+
+    const QByteArray entries = "\"pid\" = \"7\";\n\"ChannelString\" = \"Store\";\n";
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"), entries + "\"BuyURL\" = \"b\";\n"));
+    const QString dir = BundleFixture::resourcesDir() + u"/de.lproj"_qs;
+    const QString path = dir + u"/InfoPlist.strings"_qs;
+    QVERIFY(QDir().mkpath(dir));
+    if (kind == u"at-limit" || kind == u"over-limit") {
+        const qsizetype size = stringFileLimit + (kind == u"over-limit" ? 1 : 0);
+        QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"),
+                                            entries + QByteArray(size - entries.size(), ' ')));
+    } else if (kind == u"directory") {
+        QVERIFY(QDir().mkpath(path));
+    }
+#ifdef Q_OS_UNIX
+    else if (kind == u"link") {
+        QVERIFY(BundleFixture::writeStrings(QStringLiteral("target"), entries));
+        QVERIFY(QFile::link(BundleFixture::resourcesDir() + u"/target.lproj/InfoPlist.strings"_qs, path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"device") {
+        QVERIFY(QFile::link(u"/dev/null"_qs, path));
+    } else if (kind == u"zero") {
+        QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+    }
+#endif
+
+    OkelMacDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.setLanguageChange(QStringLiteral("de")), read);
+    QCOMPARE(dealer.getPID(), read ? u"7"_qs : QString());
+    QVERIFY(dealer.getLinkAddress(OkelInterface::LinkBuy, {}).isEmpty());
+    QCOMPARE(dealer.getChannel(), u"Store");
+    QCOMPARE(sorted(dealer.getLanguageList()),
+             read ? QList<QString>({ u"de"_qs, u"en"_qs }) : QList<QString>({ u"en"_qs }));
 }
 
 void tst_OkelMacDealer::jumpLinkAddress()

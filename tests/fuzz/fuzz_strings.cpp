@@ -2,10 +2,12 @@
 // dealer, which then has to answer everything from what it read.
 //
 // Beyond crashes and sanitizer reports, the target checks what a host would
-// notice: the line-by-line reader finds the same matches as the expression run
-// over the whole text, and every answer is the value of the last entry of its
-// key, decorated or not as the agent flag says.
+// notice: the text is the one QTextStream gives, the scan finds the same
+// matches as the entry expression wherever the engine completes, and every
+// answer is the value of the last entry of its key, decorated or not as the
+// agent flag says.
 
+#include "bundlevocabulary_p.h"
 #include "stringsfile_p.h"
 
 #include <okel/okelinterface.h>
@@ -16,6 +18,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,28 +33,54 @@
 
 namespace {
 
-constexpr const char16_t *linkKeys[] = {
-    u"InstallURL", u"UpdateURL", u"HomeURL", u"ProductURL", u"BuyURL",
-    u"RegisterURL", u"GuideURL", u"HelpOnlineURL", u"CustomerServiceURL",
-    u"RegisterQueryURL", u"OrderFaqURL", u"AccountCenterURL", u"TermsServiceURL",
-    u"PrivacyPolicyURL",
-};
-
-// Beyond this the whole-text reading is left out: the engine's match limit may
-// stop it early, which is exactly what the line-by-line reader avoids.
-constexpr qsizetype wholeTextLimit = 1 << 16;
-
 QString stringsPath;
 
-QStringList wholeTextMatches(const QString &text)
+const QRegularExpression &expression()
 {
-    static const QRegularExpression expression(QStringLiteral("\".*\" *= *\".*\";"),
-                                               QRegularExpression::MultilineOption);
-    QStringList result;
-    QRegularExpressionMatchIterator it = expression.globalMatch(text);
-    while (it.hasNext())
-        result.append(it.next().captured(0));
-    return result;
+    static const QRegularExpression re(QStringLiteral("\".*\" *= *\".*\";"),
+                                       QRegularExpression::MultilineOption);
+    return re;
+}
+
+// A lone surrogate makes the engine refuse the whole text, though the scan
+// reads its line like any other; U+FFFD in its place changes nothing the
+// expression looks at.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Start and end of every match of the expression over the whole text, or
+// false when the engine gives up (its match limit) on the way. By hand, since
+// the iterator ends silently on a match error; matches are never empty.
+bool expressionSpans(const QString &text, QList<std::pair<qsizetype, qsizetype>> *spans)
+{
+    qsizetype offset = 0;
+    for (;;) {
+        const QRegularExpressionMatch match = expression().match(text, offset);
+        if (!match.isValid())
+            return false;
+        if (!match.hasMatch())
+            return true;
+        spans->append({ match.capturedStart(0), match.capturedEnd(0) });
+        offset = match.capturedEnd(0);
+    }
+}
+
+QString textStreamReading(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream stream(&file);
+    return stream.readAll();
 }
 
 void checkMatch(const OkelStringsFile::Match &match, int previousLine, int lineCount)
@@ -63,8 +92,8 @@ void checkMatch(const OkelStringsFile::Match &match, int previousLine, int lineC
     if (!match.isEntry)
         return;
     FUZZ_CHECK(!match.key.contains(u'"') && !match.value.contains(u'"'));
-    FUZZ_CHECK(match.text.startsWith(u'"' + match.key + u'"'));
-    FUZZ_CHECK(match.text.endsWith(u'"' + match.value + QStringLiteral("\";")));
+    FUZZ_CHECK(match.text.startsWith(QString(u'"') + match.key.toString() + u'"'));
+    FUZZ_CHECK(match.text.endsWith(QString(u'"') + match.value.toString() + QStringLiteral("\";")));
 }
 
 // The library never logs; a Qt warning raised on its behalf is a finding.
@@ -103,29 +132,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
     }
 
-    // The text exactly as the dealer decodes it.
+    // The text exactly as the dealer decodes it, which is what QTextStream
+    // makes of the file.
     QString text;
-    FUZZ_CHECK(OkelStringsFile::read(stringsPath, &text));
+    FUZZ_CHECK(OkelStringsFile::read(stringsPath, &text) == OkelStringsFile::Status::Read);
+    FUZZ_CHECK(text == textStreamReading(stringsPath));
     const QList<OkelStringsFile::Match> matches = OkelStringsFile::matches(text);
 
     const int lineCount = int(text.count(u'\n')) + 1;
     int previousLine = 1;
-    QStringList matchTexts;
+    QList<std::pair<qsizetype, qsizetype>> scanned;
     QHash<QString, QString> last;
     bool expectAgent = false;
     for (const OkelStringsFile::Match &match : matches) {
         checkMatch(match, previousLine, lineCount);
         previousLine = match.line;
-        matchTexts.append(match.text);
+        const qsizetype start = match.text.constData() - text.constData();
+        scanned.append({ start, start + match.text.size() });
         if (!match.isEntry)
             continue;
         if (match.key == u"HasAgent")
             expectAgent = expectAgent || match.value == u"1";
         else
-            last.insert(match.key, match.value);
+            last.insert(match.key.toString(), match.value.toString());
     }
-    if (text.size() <= wholeTextLimit)
-        FUZZ_CHECK(matchTexts == wholeTextMatches(text));
+    QList<std::pair<qsizetype, qsizetype>> expected;
+    if (expressionSpans(withoutLoneSurrogates(text), &expected))
+        FUZZ_CHECK(scanned == expected);
 
     OkelMacDealer dealer;
     // Every code outside the folder table reads en.lproj as well.
@@ -150,17 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return stored.isEmpty() || expectAgent ? stored : stored + suffix;
         };
         for (int kind = OkelInterface::LinkNone - 1; kind <= OkelInterface::LinkCount + 1; ++kind) {
-            const QString expected = kind >= 0 && kind < int(std::size(linkKeys))
-                    ? decorated(last.value(QString::fromUtf16(linkKeys[kind])))
-                    : QString();
+            const QStringView linkKey = OkelBundle::linkKey(kind);
+            const QString expected = linkKey.isEmpty() ? QString()
+                                                       : decorated(last.value(linkKey.toString()));
             if (kind != OkelInterface::LinkOther)
                 FUZZ_CHECK(dealer.getLinkAddress(kind, QString()) == expected);
         }
         for (auto it = last.cbegin(); it != last.cend(); ++it) {
-            bool recognised = it.key() == u"pid" || it.key() == u"MainPid"
-                    || it.key() == u"HomeString" || it.key() == u"ChannelString";
-            for (const char16_t *linkKey : linkKeys)
-                recognised = recognised || it.key() == QStringView(linkKey);
+            const bool recognised = OkelBundle::recognisedKeys().contains(QStringView(it.key()));
             const QString expected = recognised ? QString() : decorated(it.value());
             FUZZ_CHECK(dealer.getLinkAddress(OkelInterface::LinkOther, it.key()) == expected);
         }

@@ -1,0 +1,61 @@
+#ifndef LINTRULES_P_H
+#define LINTRULES_P_H
+
+#include "stringsfile_p.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <optional>
+
+// The lint's rules: what the bundle dealer skips or misreads in the text of a
+// string file, and in the names of folders and files. They see bytes, text and
+// names only; reading files, walking folders and printing are the command's.
+namespace OkelLint {
+
+enum class Severity { Error, Warning, Note };
+
+struct Finding
+{
+    int line = 0; // 0: the finding is about a folder or a whole file, not a line
+    Severity severity = Severity::Error;
+    QString check;
+    QString message;
+};
+
+// Past this many findings in one file the lint stops checking it, as a
+// compiler stops after too many errors: a file that bad gets one more
+// finding, an error, and no real bundle comes near it.
+constexpr qsizetype findingLimit = 200;
+
+struct FileCheck
+{
+    QString encoding;       // what the bytes are, as the lint tells it
+    QList<Finding> findings; // in line order
+};
+
+// `bytes` as read from the file and `text` as the dealer decodes them
+// (OkelStringsFile::decode). Costs time linear in the file's size and keeps at
+// most `limit` findings.
+FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit = findingLimit);
+
+// The finding for a folder named `folder` + ".lproj" that holds a string
+// file: none when a language code reads it.
+std::optional<Finding> checkFolder(const QString &folder);
+
+// The folder an author most likely meant by a folder no code reads (the usual
+// Apple and ISO names of the same languages), or the empty text.
+QString intendedFolder(const QString &folder);
+
+// The finding for a string file that the dealer does not read because of its
+// type or size; none for a file it reads or one that is missing.
+std::optional<Finding> checkFileStatus(OkelStringsFile::Status status);
+
+// "LinkBuy" and so on, from LinkType's meta-object.
+QString linkKindName(int kind);
+
+} // namespace OkelLint
+
+#endif // LINTRULES_P_H
