@@ -300,8 +300,7 @@ bool macDealers()
 
 // The first dealers and plug-in objects of the process, made on several
 // threads at once, before anything else has asked the application object
-// for its folder: nothing of what they ask of it may race. The bundle is not
-// laid out yet, so every answer is empty.
+// for its folder: nothing of what they ask of it may race.
 bool firstDealers()
 {
 #if defined(OKEL_PLUGIN_DEALER_WIN)
@@ -324,8 +323,10 @@ bool firstDealers()
             pids[worker] = dealer.getPID();
         }
     });
+    // Whatever a bundle left from an earlier run holds, every thread reads
+    // the same.
     for (const QString &pid : pids)
-        CHECK_EQUAL(pid, QString());
+        CHECK_EQUAL(pid, pids.front());
     return true;
 }
 
