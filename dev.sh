@@ -59,18 +59,16 @@ demo() {
         *)     echo "usage: $0 demo [--gui]" >&2; exit 2 ;;
     esac
     configure_and_build "$build_dir"
-    local bundle=$build_dir/demo/Sample.app
+    local bundle=$build_dir/demo/Sample.app tool=$build_dir/bin/okel-inspect
     rm -rf "$bundle"
     mkdir -p "$bundle/Contents/MacOS"
     cp -r examples/bundle/Contents/Resources "$bundle/Contents/"
-    cp "$build_dir/tools/okel-inspect/okel-inspect" "$bundle/Contents/MacOS/"
-    [ -x "$build_dir/examples/aboutbox/aboutbox" ] \
-        && cp "$build_dir/examples/aboutbox/aboutbox" "$bundle/Contents/MacOS/"
-    echo "== okel-inspect --language en --version 2.0 --track-id T1 --stid S1"
-    "$bundle/Contents/MacOS/okel-inspect" --language en --version 2.0 --track-id T1 --stid S1
+    [ -x "$build_dir/bin/aboutbox" ] && cp "$build_dir/bin/aboutbox" "$bundle/Contents/MacOS/"
+    echo "== okel-inspect --bundle $bundle --language en --app-version 2.0 --track-id T1 --stid S1"
+    "$tool" --bundle "$bundle" --language en --app-version 2.0 --track-id T1 --stid S1
     echo
-    echo "== okel-inspect --language jp"
-    "$bundle/Contents/MacOS/okel-inspect" --language jp
+    echo "== okel-inspect --bundle $bundle --language jp"
+    "$tool" --bundle "$bundle" --language jp
     [ "$gui" -eq 1 ] || return 0
     echo
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -12,6 +12,7 @@ class tst_LintRules : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void strings_data();
     void strings();
     void messages_data();
@@ -43,6 +44,12 @@ QStringList summary(const QList<OkelLint::Finding> &findings)
 }
 
 } // namespace
+
+void tst_LintRules::initTestCase()
+{
+    // okel-inspect takes them from the plug-in it loads.
+    OkelLint::setLinkTypes(QMetaEnum::fromType<OkelInterface::LinkType>());
+}
 
 void tst_LintRules::strings_data()
 {

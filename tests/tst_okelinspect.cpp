@@ -40,8 +40,8 @@ private slots:
 
 private:
     QTemporaryDir work;
-    QString sampleTool; // inside a copy of examples/bundle
-    QString brokenTool; // inside a copy of examples/broken-bundle and tests/data/lint
+    QString sampleBundle; // a copy of examples/bundle, outside the build tree
+    QString brokenBundle; // a copy of examples/broken-bundle and tests/data/lint
 };
 
 namespace {
@@ -107,49 +107,38 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// An application bundle of the given string files; the tool is pointed at it
+// with --bundle, as a bundle author would.
 QString makeBundle(const QString &root, const QString &name, const QString &resources)
 {
-    const QString macOS = root + u'/' + name + QStringLiteral("/Contents/MacOS");
-    const QString tool = macOS + u'/' + QFileInfo(QStringLiteral(OKEL_INSPECT)).fileName();
-    if (!QDir().mkpath(macOS) || !QFile::copy(QStringLiteral(OKEL_INSPECT), tool)
-        || !copyTree(resources, root + u'/' + name + QStringLiteral("/Contents/Resources")))
-        return QString();
-    return tool;
+    const QString bundle = root + u'/' + name;
+    return copyTree(resources, bundle + QStringLiteral("/Contents/Resources")) ? bundle : QString();
 }
 
 const QString sourceDir = QStringLiteral(OKEL_SOURCE_DIR);
 
 // The bundle's answers come from the plug-in built with the bundle dealer:
 // the tool's default plug-in, or else the build's second plug-in file.
-QStringList bundleDealer()
+QStringList inBundle(const QString &bundle)
 {
+    QStringList arguments { QStringLiteral("--bundle"), bundle };
 #if defined(OKEL_PLUGIN_DEALER_WIN)
-    return { QStringLiteral("--plugin"), QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE) };
-#else
-    return {};
+    arguments << QStringLiteral("--plugin") << QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE);
 #endif
+    return arguments;
 }
 
 } // namespace
 
-// On ELF systems the tool's own libokel stands in for the classes of a plug-in
-// file it loads, so only its default plug-in answers with its own dealer.
-#if defined(OKEL_PLUGIN_DEALER_WIN) && !defined(Q_OS_WIN)
-#  define SKIP_WITHOUT_BUNDLE_DEALER() \
-    QSKIP("okel-inspect cannot answer with a second plug-in's dealer on this platform")
-#else
-#  define SKIP_WITHOUT_BUNDLE_DEALER() do { } while (false)
-#endif
-
 void tst_OkelInspect::initTestCase()
 {
     QVERIFY(work.isValid());
-    sampleTool = makeBundle(work.path(), QStringLiteral("Sample.app"),
+    sampleBundle = makeBundle(work.path(), QStringLiteral("Sample.app"),
                             sourceDir + QStringLiteral("/examples/bundle/Contents/Resources"));
-    QVERIFY(!sampleTool.isEmpty());
-    brokenTool = makeBundle(work.path(), QStringLiteral("Broken.app"),
+    QVERIFY(!sampleBundle.isEmpty());
+    brokenBundle = makeBundle(work.path(), QStringLiteral("Broken.app"),
                             sourceDir + QStringLiteral("/examples/broken-bundle/Contents/Resources"));
-    QVERIFY(!brokenTool.isEmpty());
+    QVERIFY(!brokenBundle.isEmpty());
     // Two more files, in folders the dealer reads for "it" and "nl".
     const QString resources = work.filePath(QStringLiteral("Broken.app/Contents/Resources"));
     QVERIFY(QDir().mkpath(resources + QStringLiteral("/it.lproj")));
@@ -162,12 +151,11 @@ void tst_OkelInspect::initTestCase()
 
 void tst_OkelInspect::inspectTable()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
-    const Run result = run(sampleTool, QStringList { QStringLiteral("--language"), QStringLiteral("en"),
+    const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList { QStringLiteral("--language"), QStringLiteral("en"),
                                                      QStringLiteral("--app-version"), QStringLiteral("2.0"),
                                                      QStringLiteral("--track-id"), QStringLiteral("T"),
                                                      QStringLiteral("--stid"), QStringLiteral("S") }
-                                           + bundleDealer());
+                                           + inBundle(sampleBundle));
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = result.out.split(u'\n');
     auto row = [&lines](const QString &label) {
@@ -188,11 +176,10 @@ void tst_OkelInspect::inspectTable()
 
 void tst_OkelInspect::inspectJson()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
-    const Run result = run(sampleTool, QStringList { QStringLiteral("--json"), QStringLiteral("--language"),
+    const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList { QStringLiteral("--json"), QStringLiteral("--language"),
                                                      QStringLiteral("cn"), QStringLiteral("--other"),
                                                      QStringLiteral("UpgradeURL") }
-                                           + bundleDealer());
+                                           + inBundle(sampleBundle));
     QCOMPARE(result.exitCode, 0);
     const QJsonObject root = parseJson(result.out);
 
@@ -391,9 +378,8 @@ void tst_OkelInspect::lintExitCodes()
 // The lint's entries are what the dealer loads: the same files, both readings.
 void tst_OkelInspect::dealerAndLintAgree()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     const QString bundle = work.filePath(QStringLiteral("Broken.app"));
-    const Run lint = run(brokenTool, { QStringLiteral("lint"), QStringLiteral("--json"), bundle });
+    const Run lint = run(QStringLiteral(OKEL_INSPECT), { QStringLiteral("lint"), QStringLiteral("--json"), bundle });
     QCOMPARE(lint.exitCode, 1);
     const QJsonObject report = parseJson(lint.out);
     const QJsonArray files = report.value(u"files").toArray();
@@ -464,11 +450,11 @@ void tst_OkelInspect::dealerAndLintAgree()
         }
         links.insert(u"LinkOther"_qs, otherValue);
 
-        const Run inspect = run(brokenTool, QStringList { QStringLiteral("--json"),
+        const Run inspect = run(QStringLiteral(OKEL_INSPECT), QStringList { QStringLiteral("--json"),
                                                           QStringLiteral("--language"),
                                                           codes.value(folder), QStringLiteral("--other"),
                                                           otherKey }
-                                                + bundleDealer());
+                                                + inBundle(brokenBundle));
         QCOMPARE(inspect.exitCode, 0);
         const QJsonObject dealer = parseJson(inspect.out);
         QCOMPARE(dealer.value(u"links").toObject(), links);
@@ -563,12 +549,10 @@ void tst_OkelInspect::open()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    if (exitCode != 2)
-        SKIP_WITHOUT_BUNDLE_DEALER();
-    const Run result = run(sampleTool, QStringList({ u"open"_qs }) + arguments
+    const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList({ u"open"_qs }) + arguments
                                    + QStringList({ u"--language"_qs, u"en"_qs, u"--app-version"_qs,
                                                    u"2.0"_qs })
-                                   + bundleDealer());
+                                   + inBundle(sampleBundle));
     QCOMPARE(result.exitCode, exitCode);
     if (exitCode == 0) {
         QCOMPARE(result.out, message + u'\n');

@@ -1,7 +1,6 @@
 # The Windows build runs its programs under Wine through wine-run, which has
-# to find the DLLs of Qt, of this build and of the MinGW runtime. Qt's
-# project setup puts the build's programs and DLLs in its top folder, except
-# the tests that run from a bundle folder.
+# to find the DLLs of Qt, of this build (in its bin folder) and of the MinGW
+# runtime.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # The compiler's runtime and the POSIX thread library it needs.
     set(okel_mingw_runtime_dirs "")
@@ -18,6 +17,6 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     string(REPLACE ";" ":" okel_wine_dll_dirs "${okel_wine_dll_dirs}")
     set(okel_wine_runner ${CMAKE_CURRENT_LIST_DIR}/wine-run)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${okel_wine_runner} --dlls=${PROJECT_BINARY_DIR}:${okel_wine_dll_dirs})
+        ${okel_wine_runner} --dlls=${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}:${okel_wine_dll_dirs})
     list(APPEND okel_wine_runner --dlls=${okel_wine_dll_dirs})
 endif()

@@ -1,6 +1,7 @@
 #include "cli_p.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
 
 namespace Cli {
 
@@ -63,11 +64,35 @@ QString escaped(const QString &text)
 
 QString helpText(const QCommandLineParser &parser, const QString &command)
 {
+    // Qt names the program file; the tool's users know it as okel-inspect.
     QString text = parser.helpText();
-    const QString usage = QStringLiteral("Usage: okel-inspect");
-    if (text.startsWith(usage) && !command.isEmpty())
-        text.insert(usage.size(), u' ' + command);
+    const QString usage = QStringLiteral("Usage: ");
+    if (text.startsWith(usage)) {
+        const qsizetype end = text.indexOf(u' ', usage.size());
+        text.replace(usage.size(), end - usage.size(),
+                     command.isEmpty() ? QStringLiteral("okel-inspect")
+                                       : QStringLiteral("okel-inspect ") + command);
+    }
     return text;
 }
 
 } // namespace Cli
+
+int printVersion(QTextStream &out)
+{
+    out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+        << Qt::endl;
+    return 0;
+}
+
+QTextStream &standardOutput()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &standardError()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}

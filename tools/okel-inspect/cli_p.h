@@ -4,6 +4,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTextStream>
 
 #include <optional>
 
@@ -35,5 +36,11 @@ QString escaped(const QString &text);
 QString helpText(const QCommandLineParser &parser, const QString &command);
 
 } // namespace Cli
+
+QTextStream &standardOutput();
+QTextStream &standardError();
+
+// The tool's own version, for --version.
+int printVersion(QTextStream &out);
 
 #endif // CLI_P_H

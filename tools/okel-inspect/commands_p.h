@@ -10,4 +10,8 @@ int runLint(const QStringList &arguments);
 int runOpen(const QStringList &arguments);
 int runCompose(const QStringList &arguments);
 
+// Runs the command (arguments without --bundle) as a host of the plug-in file
+// would from inside the given application bundle.
+int runInBundle(const QString &bundle, const QStringList &arguments, const QString &plugin);
+
 #endif // COMMANDS_P_H

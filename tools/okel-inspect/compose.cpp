@@ -1,6 +1,5 @@
 #include "cli_p.h"
 #include "commands_p.h"
-#include "pluginhost_p.h"
 
 #include <okel/okeldatacenter.h>
 #include <okel/okelinterface.h>

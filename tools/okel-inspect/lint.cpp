@@ -1,3 +1,4 @@
+#include "cli_p.h"
 #include "commands_p.h"
 #include "lintrules_p.h"
 #include "pluginhost_p.h"
@@ -249,6 +250,13 @@ int runLint(const QStringList &arguments)
     QTextStream &out = standardOutput();
     QTextStream &err = standardError();
 
+    // The names of the link kinds, from the plug-in installed with the tool.
+    PluginHost host;
+    QString ignored;
+    QTextStream quiet(&ignored);
+    if (host.load(PluginHost::defaultPluginPath(), quiet))
+        OkelLint::setLinkTypes(host.linkType());
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Reports what the bundle dealer skips or misreads in InfoPlist.strings files.\n"
@@ -271,7 +279,7 @@ int runLint(const QStringList &arguments)
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
+        out << Cli::helpText(parser, QStringLiteral("lint"));
         return 0;
     }
     const QStringList paths = parser.positionalArguments();

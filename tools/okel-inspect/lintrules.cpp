@@ -397,9 +397,25 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
 
 } // namespace
 
+namespace {
+
+QMetaEnum &linkTypes()
+{
+    static QMetaEnum linkType;
+    return linkType;
+}
+
+} // namespace
+
+void setLinkTypes(const QMetaEnum &linkType)
+{
+    linkTypes() = linkType;
+}
+
 QString linkKindName(int kind)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<OkelInterface::LinkType>().valueToKey(kind));
+    const char *name = linkTypes().isValid() ? linkTypes().valueToKey(kind) : nullptr;
+    return name ? QString::fromLatin1(name) : QStringLiteral("link kind %1").arg(kind);
 }
 
 FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit)

@@ -3,6 +3,7 @@
 
 #include "stringsfile_p.h"
 
+#include <QtCore/QMetaEnum>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -54,6 +55,10 @@ QString intendedFolder(const QString &folder);
 std::optional<Finding> checkFileStatus(OkelStringsFile::Status status);
 
 // "LinkBuy" and so on, from LinkType's meta-object.
+// LinkType's names, from a meta-object given once: the tool takes them from
+// the plug-in it loads, as it links no okel library. Without one a kind is
+// named by its number.
+void setLinkTypes(const QMetaEnum &linkType);
 QString linkKindName(int kind);
 
 } // namespace OkelLint

@@ -75,6 +75,9 @@ int runOpen(const QStringList &arguments)
         return 2;
     }
 
+    int status = 0;
+    if (hostOptions.runInBundle(parser, options + negative, &status))
+        return status;
     PluginHost host;
     OkelInterface *okel = hostOptions.load(parser, host, err);
     if (!okel)

@@ -1,35 +1,18 @@
 #include "pluginhost_p.h"
 
+#include "commands_p.h"
+
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-
-#if defined(Q_OS_WIN)
-#  include <qt_windows.h>
-#else
-#  include <dlfcn.h>
-#endif
 
 QString PluginHost::defaultPluginPath()
 {
-    const void *symbol = &OkelInterface::staticMetaObject;
-#if defined(Q_OS_WIN)
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
-                                    | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(symbol), &module))
-        return QString();
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    return QString::fromWCharArray(path, int(length));
-#else
-    Dl_info info;
-    if (!dladdr(symbol, &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
-#endif
+    return QDir::cleanPath(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(OKEL_DEFAULT_PLUGIN)));
 }
 
 OkelInterface *PluginHost::load(const QString &path, QTextStream &err)
@@ -54,7 +37,11 @@ OkelInterface *PluginHost::load(const QString &path, QTextStream &err)
 
 HostOptions::HostOptions()
     : plugin(QStringLiteral("plugin"),
-             QStringLiteral("The plug-in file to load (default: the okel library beside this tool)."),
+             QStringLiteral("The plug-in file to load (default: the okel library installed with this tool)."),
+             QStringLiteral("path")),
+      bundle(QStringLiteral("bundle"),
+             QStringLiteral("The application bundle (a .app folder) whose string files a bundle "
+                            "dealer reads."),
              QStringLiteral("path")),
       appVersion(QStringLiteral("app-version"),
                  QStringLiteral("The host application's version, handed to setVersion()."),
@@ -73,7 +60,26 @@ HostOptions::HostOptions()
 
 void HostOptions::addTo(QCommandLineParser &parser) const
 {
-    parser.addOptions({ plugin, appVersion, language, trackId, stid, other });
+    parser.addOptions({ plugin, bundle, appVersion, language, trackId, stid, other });
+}
+
+bool HostOptions::runInBundle(const QCommandLineParser &parser, const QStringList &arguments,
+                              int *status) const
+{
+    if (!parser.isSet(bundle))
+        return false;
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--bundle" || argument == u"--plugin")
+            ++i;
+        else if (!argument.startsWith(u"--bundle=") && !argument.startsWith(u"--plugin="))
+            rest.append(argument);
+    }
+    const QString file = parser.isSet(plugin) ? QFileInfo(parser.value(plugin)).absoluteFilePath()
+                                              : PluginHost::defaultPluginPath();
+    *status = ::runInBundle(parser.value(bundle), rest, file);
+    return true;
 }
 
 OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &host,
@@ -84,6 +90,13 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     OkelInterface *okel = host.load(path, err);
     if (!okel)
         return nullptr;
+    // A bundle dealer reads beside the host's executable.
+    const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../Resources"));
+    if (!QFileInfo(resources).isDir()) {
+        err << "okel-inspect: " << resources << " does not exist, so a bundle dealer reads no "
+            << "string file; --bundle PATH names a bundle" << Qt::endl;
+    }
     if (parser.isSet(appVersion))
         okel->setVersion(parser.value(appVersion));
     if (parser.isSet(language))
@@ -103,21 +116,3 @@ QMetaEnum PluginHost::linkType() const
     return metaObject->enumerator(metaObject->indexOfEnumerator("LinkType"));
 }
 
-int printVersion(QTextStream &out)
-{
-    out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
-        << Qt::endl;
-    return 0;
-}
-
-QTextStream &standardOutput()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &standardError()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}

@@ -1,6 +1,8 @@
 #ifndef PLUGINHOST_P_H
 #define PLUGINHOST_P_H
 
+#include "cli_p.h"
+
 #include <QtCore/QCommandLineOption>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaEnum>
@@ -15,8 +17,8 @@ class QCommandLineParser;
 class PluginHost
 {
 public:
-    // The okel library this tool is linked against: in the build tree the one
-    // just built, once installed the one beside it in <prefix>/lib.
+    // The plug-in installed with the tool, by the path relative to it that
+    // was fixed when the tool was built; the build tree is laid out alike.
     static QString defaultPluginPath();
 
     // Loads the file; on failure writes one line to err and returns null.
@@ -43,7 +45,12 @@ struct HostOptions
     // does; on failure writes one line to err and returns null.
     OkelInterface *load(const QCommandLineParser &parser, PluginHost &host, QTextStream &err) const;
 
+    // Runs the command for the bundle that the options name, if any: then
+    // *status is its exit code and the result is true.
+    bool runInBundle(const QCommandLineParser &parser, const QStringList &arguments, int *status) const;
+
     const QCommandLineOption plugin;
+    const QCommandLineOption bundle;
     const QCommandLineOption appVersion;
     const QCommandLineOption language;
     const QCommandLineOption trackId;
@@ -51,10 +58,6 @@ struct HostOptions
     const QCommandLineOption other;
 };
 
-QTextStream &standardOutput();
-QTextStream &standardError();
 
-// The tool's own version, for --version.
-int printVersion(QTextStream &out);
 
 #endif // PLUGINHOST_P_H
