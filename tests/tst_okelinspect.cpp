@@ -5,6 +5,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -14,8 +15,7 @@
 #endif
 
 // okel-inspect as its users run it: as a separate process, its output and its
-// exit code. The bundle dealer reads applicationDirPath()/../Resources, so the
-// tool is copied into bundles laid out in a temporary folder.
+// exit code, pointed with --bundle at bundles laid out in a temporary folder.
 class tst_OkelInspect : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,14 @@ private slots:
 
     void open_data();
     void open();
+    void openWithoutDisplay();
+
+    void linkKindSpellings_data();
+    void linkKindSpellings();
+    void eachDealerAnswers();
+    void commandLine_data();
+    void commandLine();
+    void controlCharactersEscaped();
 
 private:
     QTemporaryDir work;
@@ -561,6 +569,134 @@ void tst_OkelInspect::open()
         QCOMPARE(result.out, QString());
         QCOMPARE(toolLines(result.err), QStringList({ message }));
     }
+}
+
+// A display Qt cannot use ends in one line and exit 2, not in an abort.
+void tst_OkelInspect::openWithoutDisplay()
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(OKEL_INSPECT), { u"open"_qs, u"LinkBuy"_qs });
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardError())
+                                      .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(u"okel-inspect: open needs a usable display"),
+             qPrintable(lines.first()));
+}
+
+// Every subcommand reads a link kind the same way.
+void tst_OkelInspect::linkKindSpellings_data()
+{
+    QTest::addColumn<QString>("spelling");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("enumerator") << u"LinkBuy"_qs << u"LinkBuy"_qs;
+    QTest::newRow("without Link") << u"Buy"_qs << u"LinkBuy"_qs;
+    QTest::newRow("any case") << u"bUY"_qs << u"LinkBuy"_qs;
+    QTest::newRow("number") << u"4"_qs << u"LinkBuy"_qs;
+    QTest::newRow("negative number") << u"-1"_qs << u"LinkNone"_qs;
+    QTest::newRow("number outside LinkType") << u"99"_qs << u"99"_qs;
+    QTest::newRow("LinkCount") << u"count"_qs << u"LinkCount"_qs;
+    QTest::newRow("unknown name") << u"Sell"_qs << QString();
+}
+
+void tst_OkelInspect::linkKindSpellings()
+{
+    QFETCH(QString, spelling);
+    QFETCH(QString, name);
+
+    const Run compose = run(QStringLiteral(OKEL_INSPECT),
+                            { u"compose"_qs, u"--config"_qs,
+                              sourceDir + QStringLiteral("/examples/datacenter.json"), spelling });
+    const Run open = run(QStringLiteral(OKEL_INSPECT),
+                         QStringList { u"open"_qs, spelling, u"--language"_qs, u"en"_qs }
+                                 + inBundle(sampleBundle));
+    if (name.isEmpty()) {
+        QCOMPARE(compose.exitCode, 2);
+        QCOMPARE(open.exitCode, 2);
+        QVERIFY2(toolLines(compose.err).value(0).endsWith(u"unknown link kind Sell"), qPrintable(compose.err));
+        QCOMPARE(toolLines(open.err), QStringList { u"okel-inspect open: Sell is not a link kind"_qs });
+        return;
+    }
+    QCOMPARE(compose.exitCode, 0);
+    QVERIFY2(compose.out.startsWith(name + u' '), qPrintable(compose.out));
+    // open names the kind whether it opened it or not.
+    QCOMPARE(open.exitCode, 1);
+    QVERIFY2(toolLines(open.err).value(0).contains(u' ' + name + u' ')
+                     || toolLines(open.err).value(0).contains(u' ' + name + u':'),
+             qPrintable(open.err));
+}
+
+// The tool links no okel library, so a plug-in file answers with the dealer
+// it was built with.
+void tst_OkelInspect::eachDealerAnswers()
+{
+    const Run windows = run(QStringLiteral(OKEL_INSPECT),
+                            { u"--json"_qs, u"--language"_qs, u"en"_qs, u"--plugin"_qs,
+                              QStringLiteral(OKEL_WIN_PLUGIN_FILE), u"--bundle"_qs, sampleBundle });
+    QCOMPARE(windows.exitCode, 0);
+    const QJsonObject fromLinkManager = parseJson(windows.out);
+    // The stand-in link manager of this process accepts no language.
+    QCOMPARE(fromLinkManager.value(u"pid").toString(), u"0");
+    QCOMPARE(fromLinkManager.value(u"links").toObject().value(u"LinkBuy").toString(), QString());
+
+    const Run bundle = run(QStringLiteral(OKEL_INSPECT),
+                           QStringList { u"--json"_qs, u"--language"_qs, u"en"_qs } + inBundle(sampleBundle));
+    QCOMPARE(bundle.exitCode, 0);
+    QCOMPARE(parseJson(bundle.out).value(u"pid").toString(), u"7101");
+}
+
+void tst_OkelInspect::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("--version") << QStringList { u"--version"_qs } << 0 << u"okel-inspect 1.2.1"_qs;
+    QTest::newRow("-v as a value is no version")
+            << (QStringList { u"--other"_qs, u"-v"_qs, u"--json"_qs } + inBundle(sampleBundle)) << 0
+            << u"{"_qs;
+    QTest::newRow("help") << QStringList { u"help"_qs } << 0 << u"Usage: okel-inspect [options]"_qs;
+    QTest::newRow("help open") << QStringList { u"help"_qs, u"open"_qs } << 0
+                               << u"Usage: okel-inspect open [options] kind"_qs;
+    QTest::newRow("help compose") << QStringList { u"help"_qs, u"compose"_qs } << 0
+                                  << u"Usage: okel-inspect compose [options] [KIND...]"_qs;
+    QTest::newRow("help lint") << QStringList { u"help"_qs, u"lint"_qs } << 0
+                               << u"Usage: okel-inspect lint [options] path..."_qs;
+    QTest::newRow("unknown command") << QStringList { u"frobnicate"_qs } << 2 << QString();
+}
+
+void tst_OkelInspect::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.out.section(u'\n', 0, 0), firstLine);
+}
+
+// File contents never reach the terminal as control characters.
+void tst_OkelInspect::controlCharactersEscaped()
+{
+    const QString bundle = work.filePath(QStringLiteral("Escapes.app"));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources/en.lproj")));
+    QFile file(bundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"BuyURL\" = \"https://x.example/\x1b[31mred\x07\";\n");
+    file.close();
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           QStringList { u"--language"_qs, u"en"_qs } + inBundle(bundle));
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(!result.out.contains(QChar(0x1b)));
+    QVERIFY2(result.out.contains(u"https://x.example/\\x1b[31mred\\x07"), qPrintable(result.out));
 }
 
 QTEST_GUILESS_MAIN(tst_OkelInspect)

@@ -1,3 +1,7 @@
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -14,6 +18,11 @@ private slots:
     void unusableConfig();
     void usageErrors_data();
     void usageErrors();
+    void notAFile_data();
+    void notAFile();
+    void configurationWarnings_data();
+    void configurationWarnings();
+    void json();
 
 private:
     struct Result
@@ -149,6 +158,111 @@ void tst_OkelInspectCompose::usageErrors()
     QCOMPARE(result.exitCode, 2);
     QVERIFY(result.out.isEmpty());
     QCOMPARE(result.err, message + u'\n');
+}
+
+// Only a regular file of a sensible size is read: a device or a FIFO would
+// never end or block.
+void tst_OkelInspectCompose::notAFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("folder") << QDir::tempPath() << u"not a regular file"_qs;
+#if defined(Q_OS_UNIX)
+    QTest::newRow("device") << u"/dev/zero"_qs << u"not a regular file"_qs;
+#endif
+    QTest::newRow("over 4 MiB") << QString() << u"larger than 4 MiB"_qs;
+}
+
+void tst_OkelInspectCompose::notAFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("big.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(4 * 1024 * 1024 + 1));
+    }
+    const Result result = run({ QStringLiteral("--config"), path });
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(path) && result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.err.count(u'\n'), 1);
+}
+
+// Keys the data center does not know, and keys it lacks, are said; --strict
+// makes them fail.
+void tst_OkelInspectCompose::configurationWarnings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("buy");
+
+    const QByteArray complete = R"({ "KEL_Link_Address": "https://b", "ShortVersion": "5.0",
+        "AboutUrlDisplayString": {}, "Language2Pid_ConversionTable": { "en": "1" },
+        "Custom_Link_Parameters": {} })";
+    const QByteArray misspelt = R"({ "KEL_Link_Adress": "https://b", "ShortVersion": "5.0",
+        "AboutUrlDisplayString": {}, "Language2Pid_ConversionTable": { "en": "1" },
+        "Custom_Link_Parameters": {}, "Colour": "red" })";
+    QTest::newRow("complete") << complete << true << 0 << QStringList()
+                              << u"https://b/go?pid=1&a=db&v=5.0"_qs;
+    const QStringList told = {
+        u"okel-inspect compose: warning: unknown key Colour is ignored"_qs,
+        u"okel-inspect compose: warning: unknown key KEL_Link_Adress is ignored; did you mean KEL_Link_Address?"_qs,
+        u"okel-inspect compose: warning: no KEL_Link_Address"_qs,
+    };
+    QTest::newRow("misspelt key") << misspelt << false << 0 << told << u"/go?pid=1&a=db&v=5.0"_qs;
+    QTest::newRow("misspelt key, strict") << misspelt << true << 1 << told << u"/go?pid=1&a=db&v=5.0"_qs;
+}
+
+void tst_OkelInspectCompose::configurationWarnings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, strict);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, buy);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QStringList arguments { QStringLiteral("--config"), path, QStringLiteral("--language"),
+                            QStringLiteral("en"), QStringLiteral("LinkBuy") };
+    if (strict)
+        arguments << QStringLiteral("--strict");
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.err.split(u'\n', Qt::SkipEmptyParts), warnings);
+    QCOMPARE(result.out.section(u'\n', 0, 0), u"LinkBuy               "_qs + buy);
+}
+
+// The keys of okel-inspect --json where they mean the same.
+void tst_OkelInspectCompose::json()
+{
+    const Result result = run({ QStringLiteral("--config"), QStringLiteral(OKEL_EXAMPLE_CONFIG),
+                                QStringLiteral("--json"), QStringLiteral("--language"),
+                                QStringLiteral("en"), QStringLiteral("--other"),
+                                QStringLiteral("forum"), QStringLiteral("buy"),
+                                QStringLiteral("LinkOther") });
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject root = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    QCOMPARE(root.keys(), QStringList({ u"aboutText"_qs, u"config"_qs, u"hasAgentInfo"_qs,
+                                        u"links"_qs, u"otherKey"_qs, u"pid"_qs, u"warnings"_qs }));
+    const QJsonObject links = root.value(u"links").toObject();
+    QCOMPARE(links.keys(), QStringList({ u"LinkBuy"_qs, u"LinkOther"_qs }));
+    QCOMPARE(links.value(u"LinkBuy").toString(), u"https://www.example.com/go?pid=1234&a=db&v=5.0");
+    QCOMPARE(root.value(u"pid").toString(), u"1234");
+    QCOMPARE(root.value(u"otherKey").toString(), u"forum");
+    QCOMPARE(root.value(u"warnings").toArray(), QJsonArray());
 }
 
 QTEST_GUILESS_MAIN(tst_OkelInspectCompose)

@@ -122,15 +122,15 @@ int runCompose(const QStringList &arguments)
     // or never end.
     const QString path = parser.value(configOption);
     const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": not a regular file"
+            << Qt::endl;
+        return 2;
+    }
     QFile file(path);
     if (!info.exists() || !file.open(QIODevice::ReadOnly)) {
         err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": "
             << (info.exists() ? file.errorString() : QStringLiteral("No such file or directory"))
-            << Qt::endl;
-        return 2;
-    }
-    if (!info.isFile()) {
-        err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": not a regular file"
             << Qt::endl;
         return 2;
     }
