@@ -453,6 +453,11 @@ void tst_OkelWinDealer::languageList()
 // nothing but the companion library's table answers it exactly.
 void tst_OkelWinDealer::linkManagerByPosition()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build checks the dynamic type of every object a virtual
+    // call reaches, and a bare table has none.
+    QSKIP("UBSan's vptr check rejects an object that is only a table of operations");
+#endif
     ByPosition::Object object;
     StandIn::setFactoryObject(&object);
     const auto restore = qScopeGuard([] { StandIn::setFactoryObject(nullptr); });
