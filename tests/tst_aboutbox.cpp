@@ -1,21 +1,25 @@
 #include "urlcatcher.h"
 #include "aboutwindow.h"
 #include "bundlefixture.h"
+#include "display.h"
 #include "okelhost.h"
 
 #include <okel/okelinterface.h>
 
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
+#include <QtGui/QTextDocumentFragment>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 
 // The example's window runs inside the test, so its widgets can be read and
-// its Open buttons pressed. The test executable sits in Contents/MacOS of a
+// its links and Open buttons pressed. The test executable sits in Contents/MacOS of a
 // bundle of its own that holds the sample bundle's string files: the same
 // place the example runs from in the demo, without copying binaries around.
 
@@ -23,29 +27,32 @@ namespace {
 
 const QString sampleResources = QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources");
 
-// The sample bundle's addresses: %1 is the language's path segment, %2 its pid.
+// The sample bundle's addresses: %1 is the language's path segment, %2 its
+// pid. The title is the link's on the About page; kinds without one are only
+// on the developers' page.
 struct SampleLink
 {
     const char *name;
+    const char *title;
     const char *address;
 };
 
 const SampleLink sampleLinks[] = {
-    { "LinkInstalled", "https://www.example.com/%1lumen/installed?pid=%2" },
-    { "LinkUpdated", "https://www.example.com/%1lumen/updated?pid=%2" },
-    { "LinkSiteHome", "https://www.example.com/%1?pid=%2" },
-    { "LinkProductHome", "https://www.example.com/%1lumen/?pid=%2" },
-    { "LinkBuy", "https://store.example.com/%1buy?pid=%2" },
-    { "LinkThanksRegister", "https://www.example.com/%1lumen/thanks?pid=%2" },
-    { "LinkProductGuide", "https://help.example.com/%1lumen/guide?pid=%2" },
-    { "LinkSupport", "https://help.example.com/%1lumen/?pid=%2" },
-    { "LinkCustomerCenter", "https://support.example.com/%1contact?pid=%2" },
-    { "LinkRegisterQuery", "https://store.example.com/%1lookup?pid=%2" },
-    { "LinkOrderFaq", "https://store.example.com/%1faq?pid=%2" },
-    { "LinkAccountCenter", "https://account.example.com/%1?pid=%2" },
-    { "LinkTermsService", "https://www.example.com/%1terms?pid=%2" },
-    { "LinkPrivacyPolicy", "https://www.example.com/%1privacy?pid=%2" },
-    { "LinkOther", "https://store.example.com/%1upgrade?pid=%2" },
+    { "LinkInstalled", nullptr, "https://www.example.com/%1lumen/installed?pid=%2" },
+    { "LinkUpdated", nullptr, "https://www.example.com/%1lumen/updated?pid=%2" },
+    { "LinkSiteHome", nullptr, "https://www.example.com/%1?pid=%2" },
+    { "LinkProductHome", "Product page", "https://www.example.com/%1lumen/?pid=%2" },
+    { "LinkBuy", "Buy", "https://store.example.com/%1buy?pid=%2" },
+    { "LinkThanksRegister", nullptr, "https://www.example.com/%1lumen/thanks?pid=%2" },
+    { "LinkProductGuide", "User guide", "https://help.example.com/%1lumen/guide?pid=%2" },
+    { "LinkSupport", "Online help", "https://help.example.com/%1lumen/?pid=%2" },
+    { "LinkCustomerCenter", "Contact support", "https://support.example.com/%1contact?pid=%2" },
+    { "LinkRegisterQuery", "Find your registration", "https://store.example.com/%1lookup?pid=%2" },
+    { "LinkOrderFaq", "Order questions", "https://store.example.com/%1faq?pid=%2" },
+    { "LinkAccountCenter", "Your account", "https://account.example.com/%1?pid=%2" },
+    { "LinkTermsService", "Terms of service", "https://www.example.com/%1terms?pid=%2" },
+    { "LinkPrivacyPolicy", "Privacy policy", "https://www.example.com/%1privacy?pid=%2" },
+    { "LinkOther", nullptr, "https://store.example.com/%1upgrade?pid=%2" },
 };
 
 const QString decoration = QStringLiteral("&v=2.0&rnclid=T1&cross_end_id=T1&stid=S1");
@@ -89,8 +96,14 @@ private slots:
     void languageBox();
     void rowsFollowLanguage_data();
     void rowsFollowLanguage();
+    void userLinks_data();
+    void userLinks();
     void productTextStaysText();
+    void widthIgnoresTexts_data();
+    void widthIgnoresTexts();
     void openButtons();
+    void missingDisplay_data();
+    void missingDisplay();
     void loadFailure_data();
     void loadFailure();
     void pluginArgument_data();
@@ -105,6 +118,9 @@ private:
 void tst_AboutBox::initTestCase()
 {
     QVERIFY(BundleFixture::install(sampleResources));
+    // What the example's main() sets; the window shows both.
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumen Notes"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0"));
     okel = host.load(QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE));
     QVERIFY2(okel, qPrintable(host.errorString()));
     // What the demo passes on the example's command line.
@@ -170,6 +186,9 @@ void tst_AboutBox::rowsFollowLanguage()
     // As the user picks it.
     box->setCurrentIndex(box->findData(to));
 
+    QCOMPARE(window.windowTitle(), QStringLiteral("About Lumen Notes"));
+    QCOMPARE(labelText(window, QStringLiteral("appName")), QStringLiteral("Lumen Notes"));
+    QCOMPARE(labelText(window, QStringLiteral("appVersion")), QStringLiteral("Version 2.0"));
     QCOMPARE(labelText(window, QStringLiteral("pid")), pid);
     QCOMPARE(labelText(window, QStringLiteral("mainPid")), QStringLiteral("7100"));
     QCOMPARE(labelText(window, QStringLiteral("channel")), QStringLiteral("Website"));
@@ -189,6 +208,44 @@ void tst_AboutBox::rowsFollowLanguage()
         QVERIFY(open);
         QVERIFY(open->isEnabled());
     }
+}
+
+void tst_AboutBox::userLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("address");
+
+    for (const SampleLink &link : sampleLinks) {
+        QTest::newRow(link.name) << QString::fromLatin1(link.name) << QString::fromLatin1(link.title)
+                                 << QString::fromLatin1(link.address);
+    }
+}
+
+void tst_AboutBox::userLinks()
+{
+    SKIP_WITHOUT_BUNDLE_DEALER();
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, address);
+    UrlCatcher catcher;
+
+    AboutWindow window(okel, QStringLiteral("UpgradeURL"));
+    QVERIFY(window.selectLanguage(QStringLiteral("jp")));
+    QLabel *link = child<QLabel>(window, QStringLiteral("link_") + kind);
+    if (title.isEmpty()) {
+        QVERIFY(!link);
+        return;
+    }
+    QVERIFY(link);
+    QVERIFY(link->isVisibleTo(&window));
+    QCOMPARE(QTextDocumentFragment::fromHtml(link->text()).toPlainText(), title);
+    QVERIFY(!child<QLabel>(window, QStringLiteral("noLinks"))->isVisibleTo(&window));
+
+    emit link->linkActivated(QStringLiteral("ignored"));
+    QCOMPARE(catcher.opened,
+             QList<QUrl>({ QUrl(sampleAddress(qPrintable(address), QStringLiteral("ja/"),
+                                              QStringLiteral("7103"))) }));
 }
 
 void tst_AboutBox::productTextStaysText()
@@ -216,6 +273,12 @@ void tst_AboutBox::productTextStaysText()
     QVERIFY(buy);
     QCOMPARE(buy->textFormat(), Qt::PlainText);
     QCOMPARE(buy->text(), QStringLiteral("<b>buy</b>") + decoration);
+    // Tool tips guess rich text too.
+    const QString tip = QStringLiteral("<p>&lt;b&gt;buy&lt;/b&gt;%1</p>").arg(decoration.toHtmlEscaped());
+    QCOMPARE(buy->toolTip(), tip);
+    const QLabel *buyLink = child<QLabel>(window, QStringLiteral("link_LinkBuy"));
+    QVERIFY(buyLink);
+    QCOMPARE(buyLink->toolTip(), tip);
 
     // No site link for the About text: it is shown as plain text.
     QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"),
@@ -227,6 +290,45 @@ void tst_AboutBox::productTextStaysText()
     const QPushButton *open = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
     QVERIFY(open);
     QVERIFY(!open->isEnabled());
+    // A user sees no link that leads nowhere.
+    QVERIFY(!buyLink->isVisibleTo(&window));
+    QVERIFY(child<QLabel>(window, QStringLiteral("noLinks"))->isVisibleTo(&window));
+}
+
+void tst_AboutBox::widthIgnoresTexts_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("pattern");
+
+    // Each without a space: nothing to wrap at.
+    QTest::newRow("an address") << QByteArray("BuyURL") << QByteArray("https://store.example.com/%1");
+    QTest::newRow("the About text") << QByteArray("HomeString") << QByteArray("www.%1.com");
+    QTest::newRow("the channel") << QByteArray("ChannelString") << QByteArray("%1");
+    QTest::newRow("a pid") << QByteArray("pid") << QByteArray("%1");
+}
+
+void tst_AboutBox::widthIgnoresTexts()
+{
+    SKIP_WITHOUT_BUNDLE_DEALER();
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, pattern);
+    const auto restore = qScopeGuard([] { BundleFixture::install(sampleResources); });
+
+    // The width for a long text and for one four times as long.
+    QList<int> widths;
+    for (const int length : { 300, 1200 }) {
+        QByteArray strings = "\"HomeURL\" = \"https://www.example.com/\";\n"
+                             "\"HomeString\" = \"www.example.com\";\n"
+                             // The dealer keeps the last channel named.
+                             "\"ChannelString\" = \"Website\";\n";
+        strings += '"' + key + "\" = \"" + QByteArray(pattern).replace("%1", QByteArray(length, 'x'))
+                   + "\";\n";
+        QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"), strings));
+        AboutWindow window(okel);
+        QVERIFY(window.selectLanguage(QStringLiteral("de")));
+        widths.append(window.sizeHint().width());
+    }
+    QCOMPARE(widths.at(1), widths.at(0));
 }
 
 void tst_AboutBox::openButtons()
@@ -258,6 +360,56 @@ void tst_AboutBox::openButtons()
     QVERIFY(other);
     QVERIFY(!other->isEnabled());
     QCOMPARE(labelText(window, QStringLiteral("address_LinkOther")), QStringLiteral("(none)"));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPushButton *close = child<QPushButton>(window, QStringLiteral("closeButton"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+void tst_AboutBox::missingDisplay_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("refused");
+
+    const QStringList plain = { QStringLiteral("aboutbox"), QStringLiteral("--language"),
+                                QStringLiteral("en") };
+    QTest::newRow("nothing set") << QStringList({ QStringLiteral("HOME=/home/user") }) << plain
+                                 << true;
+    QTest::newRow("empty DISPLAY") << QStringList({ QStringLiteral("DISPLAY=") }) << plain << true;
+    QTest::newRow("DISPLAY") << QStringList({ QStringLiteral("DISPLAY=:0") }) << plain << false;
+    QTest::newRow("WAYLAND_DISPLAY") << QStringList({ QStringLiteral("WAYLAND_DISPLAY=wayland-0") })
+                                     << plain << false;
+    QTest::newRow("QT_QPA_PLATFORM") << QStringList({ QStringLiteral("QT_QPA_PLATFORM=offscreen") })
+                                     << plain << false;
+    for (const QString &option : { QStringLiteral("-platform"), QStringLiteral("--platform") }) {
+        QTest::addRow("%s", qPrintable(option))
+                << QStringList() << (plain + QStringList({ option, QStringLiteral("offscreen") }))
+                << false;
+    }
+    QTest::newRow("-platform without a value")
+            << QStringList() << (plain + QStringList({ QStringLiteral("-platform") })) << true;
+}
+
+void tst_AboutBox::missingDisplay()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, refused);
+
+    QProcessEnvironment environment;
+    for (const QString &variable : std::as_const(variables))
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
+    refused = false; // the windowing system needs no variable
+#endif
+    const QString reason = ::missingDisplay(environment, arguments);
+    QCOMPARE(!reason.isEmpty(), refused);
+    if (refused)
+        QVERIFY2(reason.contains(QStringLiteral("DISPLAY")), qPrintable(reason));
 }
 
 void tst_AboutBox::loadFailure_data()
@@ -359,9 +511,9 @@ void tst_AboutBox::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // Without a usable font the offscreen platform draws labels empty.
-    QLabel *pid = child<QLabel>(window, QStringLiteral("pid"));
-    QVERIFY(pid);
-    const QImage label = pid->grab().toImage();
+    QLabel *name = child<QLabel>(window, QStringLiteral("appName"));
+    QVERIFY(name);
+    const QImage label = name->grab().toImage();
     bool drawn = false;
     for (int y = 0; y < label.height() && !drawn; ++y) {
         for (int x = 0; x < label.width() && !drawn; ++x)

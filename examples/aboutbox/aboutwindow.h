@@ -2,17 +2,22 @@
 #define ABOUTWINDOW_H
 
 #include <QtCore/QList>
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QDialog>
 
 class OkelInterface;
+class PlainLabel;
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-// What an application's About box shows from the okel plug-in: a language
-// box filled from the plug-in, the About text, the product identifiers and
-// one row per link kind with a button that opens it.
-class AboutWindow : public QWidget
+// An application's About box filled from the okel plug-in. The first page is
+// what users see: the application's name and version (QCoreApplication's),
+// the About text linking to the site, the channel and the product's web
+// pages under readable names. The second page, for developers, has the
+// product identifiers and one row per link kind with its address and a
+// button that opens it. A language box, filled from the plug-in, switches
+// both pages.
+class AboutWindow : public QDialog
 {
     Q_OBJECT
 
@@ -30,24 +35,34 @@ public:
     static QString languageTitle(const QString &code);
 
 private:
+    QWidget *createProductPage();
+    QWidget *createDeveloperPage();
     void languageChosen(int index);
     void refresh();
     QString extraFor(int kind) const;
 
     struct LinkRow
     {
-        QLabel *address;
+        PlainLabel *address;
         QPushButton *open;
+    };
+
+    struct UserLink
+    {
+        int kind;
+        QLabel *label;
     };
 
     OkelInterface *okel;
     QString otherKey;
     QComboBox *languageBox;
     QLabel *aboutText;
-    QLabel *mainPid;
-    QLabel *pid;
-    QLabel *channel;
-    QLabel *agent;
+    PlainLabel *channel;
+    QLabel *noLinks;
+    QList<UserLink> userLinks;
+    PlainLabel *mainPid;
+    PlainLabel *pid;
+    PlainLabel *agent;
     QList<LinkRow> linkRows; // indexed by link kind
 };
 

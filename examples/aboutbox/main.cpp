@@ -1,10 +1,13 @@
 #include "aboutwindow.h"
+#include "display.h"
 #include "okelhost.h"
 
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,7 +19,7 @@ struct Options
     // Not addVersionOption(): --version is the application version that the
     // plug-in appends to links, as in okel-inspect.
     QCommandLineOption version { QStringLiteral("version"),
-            QApplication::tr("The application version handed to the plug-in (default: 1.0)."),
+            QApplication::tr("The application version, shown and handed to the plug-in (default: 1.0)."),
             QStringLiteral("version"), QStringLiteral("1.0") };
     QCommandLineOption language { QStringLiteral("language"),
             QApplication::tr("The language selected first, a product code such as en or jp."),
@@ -33,7 +36,7 @@ struct Options
 void setUp(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(QApplication::tr(
-            "Shows what the okel plug-in gives an application's About box.\n"
+            "An application's About box filled from the okel plug-in.\n"
             "Run it from the Contents/MacOS folder of an application bundle."));
     parser.addHelpOption();
     parser.addOptions({ options.plugin, options.version, options.language, options.trackId,
@@ -69,10 +72,22 @@ int main(int argc, char *argv[])
     if (!OkelHost::takePluginArgument(argc, argv, &pluginPath))
         pluginPath = OkelHost::defaultPluginPath();
 
+    // QApplication would abort here, after a page of its own output.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString noDisplay = missingDisplay(QProcessEnvironment::systemEnvironment(), arguments);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "aboutbox: %s\n", qPrintable(noDisplay));
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("aboutbox"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sample"));
+    // The sample bundle's product; a real application sets its own name.
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumen Notes"));
     parser.process(app);
+    QApplication::setApplicationVersion(parser.value(options.version));
 
     OkelHost host;
     OkelInterface *okel = host.load(pluginPath);
@@ -82,7 +97,7 @@ int main(int argc, char *argv[])
     }
 
     // What an application tells the plug-in before it asks anything.
-    okel->setVersion(parser.value(options.version));
+    okel->setVersion(QApplication::applicationVersion());
     okel->setTrackId(parser.value(options.trackId));
     okel->setStid(parser.value(options.stid));
 
