@@ -60,10 +60,11 @@ demo() {
     esac
     configure_and_build "$build_dir"
     local bundle=$build_dir/demo/Sample.app tool=$build_dir/bin/okel-inspect
+    # The About box is built into a sample bundle of its own, laid out as installed.
+    local aboutbox=$build_dir/share/okel/examples/aboutbox/Sample.app/Contents/MacOS/aboutbox
     rm -rf "$bundle"
-    mkdir -p "$bundle/Contents/MacOS"
+    mkdir -p "$bundle/Contents"
     cp -r examples/bundle/Contents/Resources "$bundle/Contents/"
-    [ -x "$build_dir/bin/aboutbox" ] && cp "$build_dir/bin/aboutbox" "$bundle/Contents/MacOS/"
     echo "== okel-inspect --bundle $bundle --language en --app-version 2.0 --track-id T1 --stid S1"
     "$tool" --bundle "$bundle" --language en --app-version 2.0 --track-id T1 --stid S1
     echo
@@ -73,11 +74,11 @@ demo() {
     echo
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "== no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the About box is not started"
-    elif [ ! -x "$bundle/Contents/MacOS/aboutbox" ]; then
+    elif [ ! -x "$aboutbox" ]; then
         echo "== the About box was not built (OKEL_BUILD_EXAMPLES=OFF)"
     else
         echo "== aboutbox --language en --version 2.0 --track-id T1 --stid S1 --other UpgradeURL"
-        "$bundle/Contents/MacOS/aboutbox" --language en --version 2.0 --track-id T1 --stid S1 \
+        "$aboutbox" --language en --version 2.0 --track-id T1 --stid S1 \
             --other UpgradeURL
     fi
 }

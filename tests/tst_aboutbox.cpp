@@ -77,15 +77,8 @@ QString labelText(const QWidget &window, const QString &name)
 } // namespace
 
 // The window shows the sample bundle through the plug-in built with the
-// bundle dealer. On ELF systems the test's own libokel stands in for the
-// classes of a second plug-in file, so there only the build's own plug-in
-// answers with its dealer.
-#if defined(OKEL_PLUGIN_DEALER_WIN) && !defined(Q_OS_WIN)
-#  define SKIP_WITHOUT_BUNDLE_DEALER() \
-    QSKIP("the plug-in built with the bundle dealer cannot be loaded beside libokel here")
-#else
-#  define SKIP_WITHOUT_BUNDLE_DEALER() do { } while (false)
-#endif
+// bundle dealer, loaded as the example loads it: the test links no okel
+// library, so the file answers with its own dealer.
 
 class tst_AboutBox : public QObject
 {
@@ -131,7 +124,6 @@ void tst_AboutBox::initTestCase()
 
 void tst_AboutBox::languageBox()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     AboutWindow window(okel);
     const QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
     QVERIFY(box);
@@ -172,7 +164,6 @@ void tst_AboutBox::rowsFollowLanguage_data()
 
 void tst_AboutBox::rowsFollowLanguage()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, segment);
@@ -224,7 +215,6 @@ void tst_AboutBox::userLinks_data()
 
 void tst_AboutBox::userLinks()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     QFETCH(QString, kind);
     QFETCH(QString, title);
     QFETCH(QString, address);
@@ -250,7 +240,6 @@ void tst_AboutBox::userLinks()
 
 void tst_AboutBox::productTextStaysText()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     // Product files are outside input: markup in them is shown, not rendered.
     const auto restore = qScopeGuard([] { BundleFixture::install(sampleResources); });
     QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"),
@@ -309,7 +298,6 @@ void tst_AboutBox::widthIgnoresTexts_data()
 
 void tst_AboutBox::widthIgnoresTexts()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, pattern);
     const auto restore = qScopeGuard([] { BundleFixture::install(sampleResources); });
@@ -333,7 +321,6 @@ void tst_AboutBox::widthIgnoresTexts()
 
 void tst_AboutBox::openButtons()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     UrlCatcher catcher;
 
     AboutWindow window(okel);
@@ -504,7 +491,6 @@ void tst_AboutBox::pluginArgument()
 
 void tst_AboutBox::screenshot()
 {
-    SKIP_WITHOUT_BUNDLE_DEALER();
     AboutWindow window(okel, QStringLiteral("UpgradeURL"));
     QVERIFY(window.selectLanguage(QStringLiteral("en")));
     window.show();

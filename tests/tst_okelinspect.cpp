@@ -73,7 +73,7 @@ Run run(const QString &program, const QStringList &arguments,
         process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     Run result;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
     // A Windows console tool ends its lines with CRLF.

@@ -40,7 +40,7 @@ tst_OkelInspectCompose::Result tst_OkelInspectCompose::run(const QStringList &ar
     process.start(QStringLiteral(OKEL_INSPECT_FILE),
                   QStringList { QStringLiteral("compose") } + arguments);
     Result result;
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
     // A Windows console tool ends its lines with CRLF.

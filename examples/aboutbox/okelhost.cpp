@@ -2,33 +2,15 @@
 
 #include <okel/okelinterface.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QMessageBox>
 
-#if defined(Q_OS_WIN)
-#  include <qt_windows.h>
-#else
-#  include <dlfcn.h>
-#endif
-
 QString OkelHost::defaultPluginPath()
 {
-    const void *symbol = &OkelInterface::staticMetaObject;
-#if defined(Q_OS_WIN)
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
-                                    | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(symbol), &module))
-        return QString();
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
-    return QString::fromWCharArray(buffer, int(length));
-#else
-    Dl_info info;
-    if (!dladdr(symbol, &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
-#endif
+    return QDir::cleanPath(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(OKEL_DEFAULT_PLUGIN)));
 }
 
 bool OkelHost::takePluginArgument(int &argc, char *argv[], QString *path)

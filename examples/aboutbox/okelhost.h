@@ -12,8 +12,8 @@ class QWidget;
 class OkelHost
 {
 public:
-    // The okel library this program is linked against: in the build tree the
-    // one just built, once installed the one in <prefix>/lib.
+    // The plug-in installed with the program, by the path relative to it
+    // that was fixed when it was built; the build tree is laid out alike.
     static QString defaultPluginPath();
 
     // QGuiApplication reads --plugin as its own -plugin option (a generic

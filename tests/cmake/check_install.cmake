@@ -36,6 +36,18 @@ set(plugin ${prefix}/${PLUGIN})
 if(NOT EXISTS ${plugin})
     message(FATAL_ERROR "${PLUGIN} not installed")
 endif()
+# pkg-config names the same plug-in file.
+find_program(PKG_CONFIG pkg-config)
+if(PKG_CONFIG)
+    set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+    execute_process(COMMAND ${PKG_CONFIG} --variable=plugin okel
+        OUTPUT_VARIABLE pc_plugin OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+    file(REAL_PATH "${pc_plugin}" pc_plugin)
+    file(REAL_PATH "${plugin}" real_plugin)
+    if(NOT result EQUAL 0 OR NOT pc_plugin STREQUAL real_plugin)
+        message(FATAL_ERROR "okel.pc names the plug-in '${pc_plugin}', not ${real_plugin}")
+    endif()
+endif()
 set(emulator "")
 if(EMULATOR)
     # Beside the installed DLLs, never the build's.

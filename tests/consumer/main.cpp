@@ -11,10 +11,10 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
+    if (argc < 2 || QString::fromLocal8Bit(argv[1]) != QStringLiteral(OKEL_PLUGIN_FILE))
         return 10;
 
-    QPluginLoader loader(QString::fromLocal8Bit(argv[1]));
+    QPluginLoader loader(QStringLiteral(OKEL_PLUGIN_FILE));
     auto *okel = qobject_cast<OkelInterface *>(loader.instance());
     if (!okel || okel->getVersion() != QLatin1String("1.2.1.0"))
         return 11;
