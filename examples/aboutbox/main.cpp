@@ -8,13 +8,14 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 struct Options
 {
     QCommandLineOption plugin { QStringLiteral("plugin"),
-            QApplication::tr("The plug-in file to load (default: the okel library it is linked with)."),
+            QApplication::tr("The plug-in file to load (default: the one installed with it)."),
             QStringLiteral("path") };
     // Not addVersionOption(): --version is the application version that the
     // plug-in appends to links, as in okel-inspect.
@@ -53,6 +54,17 @@ bool wantsHelp(int argc, char *argv[])
     return false;
 }
 
+// A display is named but Qt cannot use it (no server answers, or a platform
+// that does not exist): Qt ends through qFatal, which is said in one line.
+void startupMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "aboutbox: Qt cannot use the display: %s\n",
+                 qPrintable(message.section(u'\n', 0, 0).trimmed()));
+    std::_Exit(2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,8 +81,7 @@ int main(int argc, char *argv[])
     }
 
     QString pluginPath;
-    if (!OkelHost::takePluginArgument(argc, argv, &pluginPath))
-        pluginPath = OkelHost::defaultPluginPath();
+    const bool pluginNamed = OkelHost::takePluginArgument(argc, argv, &pluginPath);
 
     // QApplication would abort here, after a page of its own output.
     QStringList arguments;
@@ -82,7 +93,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("aboutbox"));
     // The sample bundle's product; a real application sets its own name.
     QApplication::setApplicationDisplayName(QStringLiteral("Lumen Notes"));
@@ -90,7 +103,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(parser.value(options.version));
 
     OkelHost host;
-    OkelInterface *okel = host.load(pluginPath);
+    OkelInterface *okel = host.load(pluginNamed ? pluginPath : OkelHost::defaultPluginPath());
     if (!okel) {
         host.showLoadFailure();
         return 1;
