@@ -56,12 +56,19 @@ bool wantsHelp(int argc, char *argv[])
 
 // A display is named but Qt cannot use it (no server answers, or a platform
 // that does not exist): Qt ends through qFatal, which is said in one line.
+// Qt's last warning before it gives up says why ("could not connect to
+// display :1"); it is kept to be named.
+QString lastStartupWarning;
+
 void startupMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type != QtFatalMsg)
+    if (type != QtFatalMsg) {
+        lastStartupWarning = message.section(u'\n', 0, 0).trimmed();
         return;
-    std::fprintf(stderr, "aboutbox: Qt cannot use the display: %s\n",
-                 qPrintable(message.section(u'\n', 0, 0).trimmed()));
+    }
+    const QString reason = lastStartupWarning.isEmpty() ? message.section(u'\n', 0, 0).trimmed()
+                                                        : lastStartupWarning;
+    std::fprintf(stderr, "aboutbox: Qt cannot use the display: %s\n", qPrintable(reason));
     std::_Exit(2);
 }
 

@@ -58,11 +58,18 @@ QStringList commandLine(int argc, char *argv[])
 // so in one line and exits 2 instead of aborting.
 const char *startingCommand = nullptr;
 
+// Qt's last warning before it gives up says why ("could not connect to
+// display :1"); it is kept to be named.
+QString lastStartupWarning;
+
 void startupMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type != QtFatalMsg)
+    if (type != QtFatalMsg) {
+        lastStartupWarning = message.section(u'\n', 0, 0).trimmed();
         return;
-    const QString reason = message.section(u'\n', 0, 0).trimmed();
+    }
+    const QString reason = lastStartupWarning.isEmpty() ? message.section(u'\n', 0, 0).trimmed()
+                                                        : lastStartupWarning;
     fprintf(stderr, "okel-inspect: %s needs a usable display, and Qt cannot start one: %s\n",
             startingCommand, qPrintable(reason));
     std::_Exit(2);
