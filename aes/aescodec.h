@@ -15,6 +15,9 @@
 // removePadding() with the same kind afterwards. One object serves one call
 // at a time; the static forms build their own object and may run on several
 // threads at once.
+//
+// A QObject without a meta-object of its own (no Q_OBJECT), on purpose: the
+// codec has no signals, slots or properties, and its class name is QObject's.
 class OKEL_EXPORT AESCodec : public QObject
 {
 public:
@@ -98,7 +101,10 @@ private:
     qint32 nr;
     qint32 expandedKeyLength;
     Padding padding;
-    QByteArray *state; // the array being transformed during encode/decode, else null
+    // The array being transformed during encode/decode, else null. Written and
+    // never read: it is kept for the class's layout, which hosts built
+    // against this header share.
+    QByteArray *state;
     quint8 sbox[256];
     quint8 invSbox[256];
     quint8 rcon[14];

@@ -1,5 +1,6 @@
 #include "okeldatacenter.h"
 
+#include "okelinterface.h"
 #include "okelwindealer.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 constexpr const char16_t *actionCodes[] = {
     u"i", u"u", u"dh", u"dp", u"db", u"r", u"g", u"do", u"ds", u"ck", u"tw", u"ac", u"tc", u"p",
 };
-constexpr int otherLink = 14;
 
 // A place marker: "%", an optional "L", then one or two digits; its number
 // is those digits. As with QString::arg, except that 0 is no number: Qt 6.4
@@ -70,16 +70,13 @@ QString fillLowestMarker(const QString &text, const QString &value)
 
 OkelDataCenter::OkelDataCenter()
 {
-    dealer = new OkelWinDealer;
+    dealer = std::make_unique<OkelWinDealer>();
     // Asked once: the answer decides for the object's whole life whether the
     // dealer's answers are ever used.
     agentInfo = dealer->hasAgentInfo();
 }
 
-OkelDataCenter::~OkelDataCenter()
-{
-    delete dealer;
-}
+OkelDataCenter::~OkelDataCenter() = default;
 
 void OkelDataCenter::initData(const QMap<QString, QVariant> &data)
 {
@@ -142,9 +139,9 @@ QString OkelDataCenter::getHomeAddressForAboutShow()
 
 QString OkelDataCenter::getInitKelLink(int type, const QString &extra)
 {
-    if (type >= 0 && type < otherLink)
+    if (type >= OkelInterface::LinkInstalled && type < OkelInterface::LinkOther)
         return fillTemplate(QString::fromUtf16(actionCodes[type]));
-    if (type == otherLink)
+    if (type == OkelInterface::LinkOther)
         return getOtherLink(extra);
     return QString();
 }

@@ -8,6 +8,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <memory>
+
 class OkelDealer;
 
 // Builds product links from a configuration map; while its own Windows dealer
@@ -32,11 +34,14 @@ public:
     QList<QString> getLanguageList();
 
 private:
+    // Not const: they are operations of the exported class, whose names (and
+    // so their const-ness) are part of the DLL's export table.
     QString getInitKelLink(int type, const QString &extra);
     QString getOtherLink(const QString &extra);
     QString fillTemplate(const QString &action) const;
 
-    OkelDealer *dealer = nullptr;
+    // Created by the constructor; never null while the object lives.
+    std::unique_ptr<OkelDealer> dealer;
     QString language;
     bool languageReady = false;
     bool agentInfo = false;

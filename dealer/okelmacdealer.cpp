@@ -56,6 +56,8 @@ bool OkelMacDealer::hasAgentInfo()
 
 bool OkelMacDealer::setLanguageChange(const QString &language)
 {
+    // Everything a file sets goes, but the channel: it keeps the value of the
+    // last file that named one (or "SEO"), also when this file is missing.
     hasAgent = false;
     mainPid.clear();
     pid.clear();

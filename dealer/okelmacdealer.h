@@ -7,6 +7,9 @@
 
 // Answers from the bundle's Contents/Resources/<folder>.lproj/InfoPlist.strings,
 // read anew on every language change.
+//
+// No Q_OBJECT of its own, on purpose: every dealer reports OkelDealer as its
+// class, and hosts that look at the meta-object see the base's.
 class OKEL_EXPORT OkelMacDealer : public OkelDealer
 {
 public:

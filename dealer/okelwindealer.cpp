@@ -52,6 +52,8 @@ qint64 OkelWinDealer::getTransitionLang(const QString &language) const
 
 ZuCommon::tagZuProductLinkType OkelWinDealer::getTransitionLink(int type) const
 {
+    // ">" and not ">=": LinkCount (15) goes to the link manager as 15, which
+    // has a number of its own there; only what lies outside 0 to 15 is none.
     if (type < ZuCommon::ZuProductLinkInstalled || type > ZuCommon::ZuProductLinkCount)
         return ZuCommon::ZuProductLinkNone;
     return static_cast<ZuCommon::tagZuProductLinkType>(type);

@@ -12,6 +12,9 @@ enum tagZuProductLinkType : qint32;
 
 // Answers from the companion library's link manager; only the channel comes
 // from the application's settings.
+//
+// No Q_OBJECT of its own, on purpose: every dealer reports OkelDealer as its
+// class, and hosts that look at the meta-object see the base's.
 class OKEL_EXPORT OkelWinDealer : public OkelDealer
 {
 public:

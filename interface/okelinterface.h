@@ -34,7 +34,7 @@ public:
     Q_ENUM(LinkType)
 
     explicit OkelInterface(QObject *parent = nullptr) : QObject(parent) {}
-    virtual ~OkelInterface() {}
+    ~OkelInterface() override {}
 
     virtual QString getVersion() = 0;
     virtual bool hasAgentInfo() = 0;

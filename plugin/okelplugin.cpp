@@ -13,13 +13,10 @@ using PlatformDealer = OkelMacDealer;
 OkelPlugin::OkelPlugin()
     : OkelInterface(nullptr)
 {
-    dealer = new PlatformDealer;
+    dealer = std::make_unique<PlatformDealer>();
 }
 
-OkelPlugin::~OkelPlugin()
-{
-    delete dealer;
-}
+OkelPlugin::~OkelPlugin() = default;
 
 QString OkelPlugin::getVersion()
 {

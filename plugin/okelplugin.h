@@ -3,6 +3,8 @@
 
 #include "okelinterface.h"
 
+#include <memory>
+
 class OkelDealer;
 
 class OKEL_EXPORT OkelPlugin : public OkelInterface
@@ -30,7 +32,8 @@ public:
     void setStid(const QString &stid) override;
 
 private:
-    OkelDealer *dealer = nullptr;
+    // Created by the constructor; never null while the object lives.
+    std::unique_ptr<OkelDealer> dealer;
 };
 
 #endif // OKELPLUGIN_H
