@@ -1,6 +1,7 @@
 #include "okelplugin.h"
 
 #include "okeldealer.h"
+#include "okel_version_p.h"
 
 #if defined(OKEL_DEALER_WIN)
 #  include "okelwindealer.h"
@@ -20,7 +21,7 @@ OkelPlugin::~OkelPlugin() = default;
 
 QString OkelPlugin::getVersion()
 {
-    return QStringLiteral("1.2.1.0");
+    return QStringLiteral(OKEL_FILE_VERSION);
 }
 
 bool OkelPlugin::hasAgentInfo()

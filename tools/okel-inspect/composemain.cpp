@@ -1,4 +1,5 @@
 #include "commands_p.h"
+#include "okel_version_p.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -8,7 +9,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("okel-inspect"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OKEL_VERSION));
     QStringList arguments = QCoreApplication::arguments();
     arguments.first() = QStringLiteral("compose");
     return runCompose(arguments);

@@ -1,4 +1,5 @@
 #include "commands_p.h"
+#include "okel_version_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -87,7 +88,7 @@ int usage(const char *unknown)
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("okel-inspect"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OKEL_VERSION));
 
     QStringList arguments = commandLine(argc, argv);
     arguments.removeFirst();
