@@ -22,8 +22,13 @@ o2_dir=build-o2
 o2_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 clang_dir=build-clang
 clang_options=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release)
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libssl-dev libbenchmark-dev
-          binutils-mingw-w64-x86-64)
+# What each command needs, and no more.
+packages=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# OpenSSL is the AES tests' oracle, windres compiles the version resource,
+# pkg-config reads the installed okel.pc.
+test_packages=("${packages[@]}" libssl-dev binutils-mingw-w64-x86-64 pkg-config)
+bench_packages=("${packages[@]}" libssl-dev libbenchmark-dev clang-14)
+fuzz_packages=("${packages[@]}" libssl-dev clang-14 libclang-rt-14-dev)
 # The Windows leg: the cross compiler, Wine, and what fetches Qt's source.
 windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
                   binutils-mingw-w64-x86-64 wine64 xz-utils debian-archive-keyring)
@@ -43,11 +48,11 @@ install_missing() {
         "${missing[@]}" >/dev/null
 }
 
+# Configures every time, so that a changed option is never silently kept
+# from an earlier run; CMake does little when nothing changed.
 configure_and_build() {
     local dir=$1; shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" -G Ninja "$@"
-    fi
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel
 }
 
@@ -220,10 +225,10 @@ case "$command" in
                install_missing "${windows_packages[@]}"; windows_tests
            else
                extra=(); [ "${1:-}" = --clang ] && extra=(clang-14)
-               install_missing "${packages[@]}" "${extra[@]}"; run_tests "$@"
+               install_missing "${test_packages[@]}" "${extra[@]}"; run_tests "$@"
            fi ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;
-    fuzz)  install_missing "${packages[@]}" clang-14 libclang-rt-14-dev; fuzz "$@" ;;
-    bench) install_missing "${packages[@]}" clang-14; bench "$@" ;;
+    fuzz)  install_missing "${fuzz_packages[@]}"; fuzz "$@" ;;
+    bench) install_missing "${bench_packages[@]}"; bench "$@" ;;
     *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--clang|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
 esac

@@ -1,15 +1,16 @@
-# okel_add_library(<target> DEALER <win|mac>)
+# okel_add_library(<target> DEALER <win|mac> SOURCES <file>...
+#                  [LINK <library>...] [DEFINITIONS <definition>...])
 #
-# Builds the okel shared library, which is also the Qt plug-in, from
-# OKEL_SOURCES. The dealer only changes what the plug-in object creates, so
-# the tests can build a second plug-in with the other dealer from the same
-# sources.
+# Builds the okel shared library, which is also the Qt plug-in. The dealer
+# only changes what the plug-in object creates, so the tests can build a
+# second plug-in with the other dealer from the same sources. LINK and
+# DEFINITIONS bring the link manager the top-level build chose.
 function(okel_add_library target)
-    cmake_parse_arguments(arg "" "DEALER" "" ${ARGN})
+    cmake_parse_arguments(arg "" "DEALER" "SOURCES;LINK;DEFINITIONS" ${ARGN})
 
     # Not qt_add_plugin: in Qt 6.4 that makes a MODULE library, which hosts
     # cannot link against.
-    qt_add_library(${target} SHARED ${OKEL_SOURCES})
+    qt_add_library(${target} SHARED ${arg_SOURCES})
     target_compile_definitions(${target} PRIVATE
         OKEL_LIBRARY
         QT_NO_CAST_FROM_ASCII
@@ -26,9 +27,8 @@ function(okel_add_library target)
         $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui)
-    # The Windows dealer's link manager, chosen by the top-level build.
-    target_link_libraries(${target} PRIVATE ${okel_linkmanager_link} okel_bundle)
-    target_compile_definitions(${target} PRIVATE ${okel_linkmanager_definitions})
+    target_link_libraries(${target} PRIVATE ${arg_LINK} okel_bundle)
+    target_compile_definitions(${target} PRIVATE ${arg_DEFINITIONS})
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})

@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix, then configures, builds and runs a
 # separate project that finds it with find_package(Okel CONFIG REQUIRED).
 # -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK=... -DGENERATOR=...
-# -DPLUGIN=<the plug-in file, relative to the prefix>; for a cross build also
+# -DPLUGIN=<the plug-in file, relative to the prefix> -DLIBDIR=...
+# -DHEADERS=<okel/a.h|okel/b.h...>, the public headers; for a cross build also
 # -DTOOLCHAIN_FILE=..., -DPREFIX_PATH=<a|b> and -DEMULATOR=<program|arguments>,
 # which runs the consumer beside the installed DLLs.
 file(REMOVE_RECURSE ${WORK})
@@ -11,8 +12,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "install failed")
 endif()
-foreach(header okel/okel_global.h okel/okelinterface.h okel/okelplugin.h okel/okeldealer.h
-        okel/okelmacdealer.h okel/okelwindealer.h okel/okeldatacenter.h okel/aescodec.h)
+string(REPLACE "|" ";" headers "${HEADERS}")
+foreach(header IN LISTS headers)
     if(NOT EXISTS ${prefix}/include/${header})
         message(FATAL_ERROR "${header} not installed")
     endif()
