@@ -54,17 +54,17 @@ constexpr BlockPadding blockPadding = makeBlockPadding();
 
 } // namespace
 
-AESCodec::AESCodec(Aes level, Mode mode, Padding padding)
+AESCodec::AESCodec(Aes level, Mode cipherMode, Padding paddingKind)
     : QObject(nullptr),
       nb(4),
       blockLength(BlockBytes),
       keySize(level),
-      mode(mode),
+      mode(cipherMode),
       nk(4),
       keyLength(16),
       nr(10),
       expandedKeyLength(176),
-      padding(padding),
+      padding(paddingKind),
       state(nullptr),
       sbox{
             0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5, 0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
@@ -209,9 +209,9 @@ Q_ALWAYS_INLINE quint32 subWord(const quint8 *sbox, quint32 word)
 template <int Nk>
 struct ScheduleSteps
 {
-    ScheduleSteps(const quint8 *sbox, const quint8 *rcon, uchar *schedule, int words,
-                  const QByteArray &key)
-        : sbox(sbox), rcon(rcon), schedule(schedule), words(words)
+    ScheduleSteps(const quint8 *sboxTable, const quint8 *rconTable, uchar *scheduleBytes,
+                  int wordCount, const QByteArray &key)
+        : sbox(sboxTable), rcon(rconTable), schedule(scheduleBytes), words(wordCount)
     {
         const auto *keyBytes = reinterpret_cast<const uchar *>(key.constData());
         for (int k = 0; k < Nk; ++k) {

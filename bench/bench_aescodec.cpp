@@ -119,9 +119,9 @@ void okelDecrypt(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode mo
 class EvpCall
 {
 public:
-    EvpCall(const Work &work, AESCodec::Aes level, AESCodec::Mode mode, bool encrypt)
+    EvpCall(const Work &work, AESCodec::Aes level, AESCodec::Mode mode, bool encrypting)
         : cipher(EVP_CIPHER_fetch(nullptr, evpName(level, mode), nullptr)),
-          encrypt(encrypt),
+          encrypt(encrypting),
           expected(int(work.cipher.size()))
     {
         const bool blockMode = mode == AESCodec::Ecb || mode == AESCodec::Cbc;

@@ -26,9 +26,9 @@ Marker markerAt(const QString &text, qsizetype at)
     qsizetype i = at + 1;
     if (i < text.size() && text.at(i) == u'L')
         ++i;
-    const auto digit = [&text](qsizetype i) {
-        return i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9' ? text.at(i).unicode() - u'0'
-                                                                           : -1;
+    const auto digit = [&text](qsizetype place) {
+        const bool isDigit = place < text.size() && text.at(place) >= u'0' && text.at(place) <= u'9';
+        return isDigit ? text.at(place).unicode() - u'0' : -1;
     };
     if (digit(i) < 0)
         return marker;
@@ -88,11 +88,11 @@ void OkelDataCenter::initData(const QMap<QString, QVariant> &data)
     customParameters = data.value(QStringLiteral("Custom_Link_Parameters")).toMap();
 }
 
-void OkelDataCenter::setLanguageChange(const QString &language)
+void OkelDataCenter::setLanguageChange(const QString &code)
 {
     // The configuration follows the code even when the dealer refuses it.
-    this->language = language;
-    languageReady = dealer->setLanguageChange(this->language);
+    language = code;
+    languageReady = dealer->setLanguageChange(language);
 }
 
 bool OkelDataCenter::hasAgentInfo()

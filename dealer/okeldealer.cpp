@@ -10,9 +10,9 @@ OkelDealer::OkelDealer(QObject *parent)
 
 OkelDealer::~OkelDealer() = default;
 
-void OkelDealer::setVersion(const QString &version)
+void OkelDealer::setVersion(const QString &text)
 {
-    this->version = version;
+    version = text;
 }
 
 QString OkelDealer::getToken() const

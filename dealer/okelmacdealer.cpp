@@ -39,14 +39,14 @@ OkelMacDealer::OkelMacDealer()
 
 OkelMacDealer::~OkelMacDealer() = default;
 
-QString OkelMacDealer::getTransitionLang(const QString &language) const
+QString OkelMacDealer::getTransitionLang(const QString &code) const
 {
-    return OkelBundle::folderOfCode(language);
+    return OkelBundle::folderOfCode(code);
 }
 
-QString OkelMacDealer::stringsFilePath(const QString &language) const
+QString OkelMacDealer::stringsFilePath(const QString &code) const
 {
-    return OkelBundle::stringsFilePath(resourcesDir, getTransitionLang(language));
+    return OkelBundle::stringsFilePath(resourcesDir, getTransitionLang(code));
 }
 
 bool OkelMacDealer::hasAgentInfo()
@@ -54,7 +54,7 @@ bool OkelMacDealer::hasAgentInfo()
     return hasAgent;
 }
 
-bool OkelMacDealer::setLanguageChange(const QString &language)
+bool OkelMacDealer::setLanguageChange(const QString &code)
 {
     // Everything a file sets goes, but the channel: it keeps the value of the
     // last file that named one (or "SEO"), also when this file is missing.
@@ -68,7 +68,7 @@ bool OkelMacDealer::setLanguageChange(const QString &language)
     // Only a regular file within the size limit is read; anything else is
     // no file, as a missing one is.
     QString text;
-    if (OkelStringsFile::read(stringsFilePath(language), &text) != OkelStringsFile::Status::Read)
+    if (OkelStringsFile::read(stringsFilePath(code), &text) != OkelStringsFile::Status::Read)
         return false;
     parseFileData(text);
     return true;

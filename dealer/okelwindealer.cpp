@@ -33,7 +33,7 @@ OkelWinDealer::OkelWinDealer()
 
 OkelWinDealer::~OkelWinDealer() = default;
 
-qint64 OkelWinDealer::getTransitionLang(const QString &language) const
+qint64 OkelWinDealer::getTransitionLang(const QString &code) const
 {
     // Windows primary language identifiers; Traditional Chinese has its own.
     static constexpr struct { const char16_t *code; qint64 id; } table[] = {
@@ -44,7 +44,7 @@ qint64 OkelWinDealer::getTransitionLang(const QString &language) const
         { u"vi", 42 },
     };
     for (const auto &row : table) {
-        if (language == QStringView(row.code))
+        if (code == QStringView(row.code))
             return row.id;
     }
     return 9;
@@ -64,20 +64,20 @@ bool OkelWinDealer::hasAgentInfo()
     return linkManager && linkManager->HasAgentInfo();
 }
 
-void OkelWinDealer::setVersion(const QString &version)
+void OkelWinDealer::setVersion(const QString &text)
 {
-    OkelDealer::setVersion(version);
+    OkelDealer::setVersion(text);
     if (linkManager)
-        linkManager->SetVersion(version.toUtf8().constData());
+        linkManager->SetVersion(text.toUtf8().constData());
 }
 
-bool OkelWinDealer::setLanguageChange(const QString &language)
+bool OkelWinDealer::setLanguageChange(const QString &code)
 {
     if (!linkManager)
         return false;
-    languageReady = linkManager->SetLanguage(qint32(getTransitionLang(language)));
+    languageReady = linkManager->SetLanguage(qint32(getTransitionLang(code)));
     if (languageReady)
-        this->language = language;
+        language = code;
     return languageReady;
 }
 

@@ -49,14 +49,6 @@ struct Span
     }
 };
 
-char *toString(const QList<Span> &spans)
-{
-    QString text;
-    for (const Span &span : spans)
-        text += QStringLiteral("%1:%2 %3\n").arg(span.line).arg(span.column).arg(span.text.left(60));
-    return qstrdup(text.toUtf8().constData());
-}
-
 const QRegularExpression &expression()
 {
     static const QRegularExpression re(QStringLiteral("\".*\" *= *\".*\";"),

@@ -79,7 +79,7 @@ struct Match
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text) : text(text) {}
+    explicit Scanner(QStringView whole) : text(whole) {}
 
     // The next match, false after the last.
     bool next(Match *match);

@@ -112,10 +112,10 @@ void writeText(const QByteArray &text, char *buffer, qint32 size)
 
 bool StandInLinkManager::SetLanguage(qint32 languageId)
 {
-    LockedState state;
-    state->record("SetLanguage", { int(languageId) });
-    const bool ok = state->accepted.contains(languageId);
-    state->selectedLanguage = ok ? languageId : noLanguage;
+    LockedState locked;
+    locked->record("SetLanguage", { int(languageId) });
+    const bool ok = locked->accepted.contains(languageId);
+    locked->selectedLanguage = ok ? languageId : noLanguage;
     return ok;
 }
 
@@ -131,25 +131,25 @@ void StandInLinkManager::Reserved()
 
 qint32 StandInLinkManager::GetPid()
 {
-    LockedState state;
-    state->record("GetPid");
-    const LanguageData *data = state->selected();
+    LockedState locked;
+    locked->record("GetPid");
+    const LanguageData *data = locked->selected();
     return data ? data->pid : 0;
 }
 
 qint32 StandInLinkManager::GetMainPid()
 {
-    LockedState state;
-    state->record("GetMainPid");
-    const LanguageData *data = state->selected();
+    LockedState locked;
+    locked->record("GetMainPid");
+    const LanguageData *data = locked->selected();
     return data ? data->mainPid : 0;
 }
 
 bool StandInLinkManager::GetHomeAddress(char *buffer, qint32 size)
 {
-    LockedState state;
-    state->record("GetHomeAddress", { int(size), isZeroed(buffer, size) });
-    const LanguageData *data = state->selected();
+    LockedState locked;
+    locked->record("GetHomeAddress", { int(size), isZeroed(buffer, size) });
+    const LanguageData *data = locked->selected();
     if (!data || !data->hasHomeAddress)
         return false;
     writeText(data->homeAddress, buffer, size);
@@ -160,9 +160,9 @@ bool StandInLinkManager::GetLinkAddress(ZuCommon::tagZuProductLinkType type, con
                                         char *buffer, qint32 size)
 {
     const QByteArray extraText = extra ? QByteArray(extra) : QByteArray();
-    LockedState state;
-    state->record("GetLinkAddress", { int(type), textArgument(extra), int(size), isZeroed(buffer, size) });
-    const LanguageData *data = state->selected();
+    LockedState locked;
+    locked->record("GetLinkAddress", { int(type), textArgument(extra), int(size), isZeroed(buffer, size) });
+    const LanguageData *data = locked->selected();
     if (!data)
         return false;
     const auto byExtra = data->linksByExtra.constFind(qMakePair(int(type), extraText));
@@ -179,21 +179,21 @@ bool StandInLinkManager::GetLinkAddress(ZuCommon::tagZuProductLinkType type, con
 
 bool StandInLinkManager::HasAgentInfo()
 {
-    LockedState state;
-    state->record("HasAgentInfo");
-    return state->agentInfo;
+    LockedState locked;
+    locked->record("HasAgentInfo");
+    return locked->agentInfo;
 }
 
 } // namespace
 
 ZuCommon::ILinkManager *ZuCommon::GetLinkManagerObj()
 {
-    LockedState state;
-    state->record("GetLinkManagerObj");
-    if (state->factoryReturnsNull)
+    LockedState locked;
+    locked->record("GetLinkManagerObj");
+    if (locked->factoryReturnsNull)
         return nullptr;
-    if (state->factoryObject)
-        return static_cast<ZuCommon::ILinkManager *>(state->factoryObject);
+    if (locked->factoryObject)
+        return static_cast<ZuCommon::ILinkManager *>(locked->factoryObject);
     return &instance();
 }
 
@@ -235,8 +235,8 @@ void OkelStandInLinkManager::setLinkAddress(int languageId, int linkKind, const 
 
 void OkelStandInLinkManager::setHomeAddress(int languageId, const QByteArray &text)
 {
-    LockedState state;
-    LanguageData &data = state->languages[languageId];
+    LockedState locked;
+    LanguageData &data = locked->languages[languageId];
     data.homeAddress = text;
     data.hasHomeAddress = true;
 }
@@ -263,9 +263,9 @@ void OkelStandInLinkManager::clearCalls()
 
 QList<int> OkelStandInLinkManager::languageRequests()
 {
-    LockedState state;
+    LockedState locked;
     QList<int> ids;
-    for (const Call &call : std::as_const(state->calls)) {
+    for (const Call &call : std::as_const(locked->calls)) {
         if (call.operation == "SetLanguage")
             ids.append(call.arguments.value(0).toInt());
     }

@@ -19,7 +19,7 @@ class DesktopWitness : public QObject
     Q_OBJECT
 
 public:
-    explicit DesktopWitness(const QString &scheme) : scheme(scheme)
+    explicit DesktopWitness(const QString &urlScheme) : scheme(urlScheme)
     {
         QDesktopServices::setUrlHandler(scheme, this, "open");
     }
