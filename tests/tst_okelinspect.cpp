@@ -579,6 +579,10 @@ void tst_OkelInspect::lintWhatMatters_data()
                              legacy + u"/English.lproj/InfoPlist.strings:5: error "
                                       "[text-before-semicolon]"_qs,
                              legacy + u": error [no-strings]"_qs });
+    QTest::newRow("only a language outside the table")
+            << u"tests/data/lint"_qs << QStringList({ u"Danish.app"_qs }) << 1
+            << QStringList({ u"Danish.app/Contents/Resources/da.lproj: warning [unread-folder]"_qs,
+                             u"Danish.app/Contents/Resources: error [no-strings]"_qs });
     QTest::newRow("a line break written as \\n in a dealer key")
             << u"tests/data/lint"_qs << QStringList({ u"escapes.strings"_qs }) << 0
             << QStringList({ u"escapes.strings:1: warning [backslash-escape]"_qs,
