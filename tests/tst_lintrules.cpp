@@ -6,7 +6,8 @@
 #include <QtTest/QTest>
 
 // The lint's rules on texts and names, without files or a process: each row
-// is a file's content and the findings it must give, as "line severity check".
+// is a file's content and the findings it must give, as "line severity check",
+// marked "summarized" when the line is of no use to the dealer.
 class tst_LintRules : public QObject
 {
     Q_OBJECT
@@ -27,20 +28,34 @@ private slots:
 
 namespace {
 
-OkelLint::FileCheck check(const QByteArray &bytes)
+OkelLint::FileCheck check(const QByteArray &bytes,
+                          OkelLint::Scope scope = OkelLint::Scope::DealerUse)
 {
     const QString text = OkelStringsFile::decode(bytes);
-    return OkelLint::checkStrings(bytes, text);
+    return OkelLint::checkStrings(bytes, text, scope);
 }
 
 QStringList summary(const QList<OkelLint::Finding> &findings)
 {
     static const char *const severities[] = { "error", "warning", "note" };
     QStringList lines;
-    for (const OkelLint::Finding &finding : findings)
-        lines.append(QStringLiteral("%1 %2 %3").arg(finding.line)
-                             .arg(QLatin1String(severities[int(finding.severity)]), finding.check));
+    for (const OkelLint::Finding &finding : findings) {
+        lines.append(QStringLiteral("%1 %2 %3%4").arg(finding.line)
+                             .arg(QLatin1String(severities[int(finding.severity)]), finding.check,
+                                  finding.summarized ? QStringLiteral(" summarized") : QString()));
+    }
     return lines;
+}
+
+// The findings shown by default: none summarized.
+QList<OkelLint::Finding> shown(const QList<OkelLint::Finding> &findings)
+{
+    QList<OkelLint::Finding> result;
+    for (const OkelLint::Finding &finding : findings) {
+        if (!finding.summarized)
+            result.append(finding);
+    }
+    return result;
 }
 
 } // namespace
@@ -81,8 +96,8 @@ void tst_LintRules::strings_data()
     QTest::newRow("odd quotes") << QByteArray("\"pid\" = \"1;\n")
                                 << QStringList({ u"1 error unbalanced-quotes"_qs }) << utf8;
     QTest::newRow("more than four quotes")
-            << QByteArray("\"a\" = \"x\\\"y\";\n\"pid\" = \"1\"; \"MainPid\" = \"2\";\n"
-                          "\"pid\" = \"1\"; // \"old\";\n\"a\" = \"b\"c\";\n")
+            << QByteArray("\"GuideURL\" = \"x\\\"y\";\n\"pid\" = \"1\"; \"MainPid\" = \"2\";\n"
+                          "\"pid\" = \"1\"; // \"old\";\n\"HomeString\" = \"b\"c\";\n")
             << QStringList({ u"1 error escaped-quote"_qs, u"2 error two-entries"_qs,
                              u"3 error quote-in-trailing-comment"_qs, u"4 error extra-quotes"_qs })
             << utf8;
@@ -94,6 +109,51 @@ void tst_LintRules::strings_data()
                              u"3 warning has-agent-value"_qs, u"4 warning empty-link"_qs,
                              u"5 warning not-http"_qs, u"6 warning near-miss-key"_qs,
                              u"7 note other-link"_qs })
+            << utf8;
+    QTest::newRow("Apple's keys, document types and UI strings are summarized")
+            << QByteArray("CFBundleName = \"Shop\";\n"
+                          "\"NSCameraUsageDescription\" = \"Scans \\\"notes\\\".\";\n"
+                          "\"Shop Document\" = \"Shop Document\";\n"
+                          "NSHumanReadableCopyright = \"(c) Shop\nAll rights reserved.\";\n"
+                          "/* \"CFBundleName\" = \"Old\"; */\n\"pid\" = \"1\";\n")
+            << QStringList({ u"1 error unquoted summarized"_qs,
+                             u"2 error escaped-quote summarized"_qs,
+                             u"3 note other-link summarized"_qs,
+                             u"4 error multi-line-entry summarized"_qs,
+                             u"4 error unquoted summarized"_qs,
+                             u"6 warning commented-entry summarized"_qs,
+                             u"0 note other-uses"_qs })
+            << utf8;
+    QTest::newRow("link-like lines and near misses keep their findings")
+            << QByteArray("ShopURL = \"https://shop.example.com/\";\n"
+                          "\"Shop\" = \"https://shop.example.com/\" ;\n"
+                          "\"Promo\" = \"http://www.example.com/promo\";\n"
+                          "channelstring = Web;\n")
+            << QStringList({ u"1 error unquoted"_qs, u"2 error text-before-semicolon"_qs,
+                             u"3 note other-link"_qs, u"4 error unquoted"_qs })
+            << utf8;
+    QTest::newRow("every fault of a line")
+            << QByteArray("HomeString\t= \"www.example.com\" ;\n\"GuideURL\" = \"a \\\"b\\\"\" ;\n"
+                          "HomeURL =\n  \"https://www.example.com/\";\n")
+            << QStringList({ u"1 error unquoted"_qs, u"1 error tab-beside-equals"_qs,
+                             u"1 error text-before-semicolon"_qs, u"2 error escaped-quote"_qs,
+                             u"2 error text-before-semicolon"_qs, u"3 error multi-line-entry"_qs,
+                             u"3 error unquoted"_qs })
+            << utf8;
+    QTest::newRow("backslash escapes kept as they stand")
+            << QByteArray("\"HomeString\" = \"www.example.com\\nLumen Labs\";\n"
+                          "\"ChannelString\" = \"Web\\tStore\";\n"
+                          "\"ShopURL\" = \"https://shop.example.com/caf\\U00E9\";\n"
+                          "\"MainPid\" = \"72\\\\00\";\n\"pid\" = \"7\\z1\";\n"
+                          "\"NSHumanReadableCopyright\" = \"(c) Shop\\nAll rights reserved.\";\n")
+            << QStringList({ u"1 warning backslash-escape"_qs, u"2 warning backslash-escape"_qs,
+                             u"3 warning backslash-escape"_qs, u"3 note other-link"_qs,
+                             u"4 warning backslash-escape"_qs,
+                             u"6 warning backslash-escape summarized"_qs, u"0 note other-uses"_qs })
+            << utf8;
+    QTest::newRow("a line the dealer reads ends an entry left open")
+            << QByteArray("\"TermsServiceURL\" =\n\"PID\" = \"1\";\n")
+            << QStringList({ u"1 error multi-line-entry"_qs, u"2 warning near-miss-key"_qs })
             << utf8;
     QTest::newRow("binary property list") << QByteArray("bplist00\xd1\x01\x02VBuyURL", 17)
                                           << QStringList({ u"1 error binary-plist"_qs })
@@ -110,7 +170,8 @@ void tst_LintRules::strings_data()
     // A line the expression engine once gave up on, then a finding after it.
     QTest::newRow("crafted line, then a near miss")
             << QByteArray("\" =").repeated(350000) + ";\n\"PID\" = \"1\";\n"
-            << QStringList({ u"1 error text-before-semicolon"_qs, u"2 warning near-miss-key"_qs })
+            << QStringList({ u"1 error two-entries summarized"_qs, u"2 warning near-miss-key"_qs,
+                             u"0 note other-uses"_qs })
             << utf8;
 }
 
@@ -125,6 +186,14 @@ void tst_LintRules::strings()
     QCOMPARE(result.encoding, encoding);
     for (const OkelLint::Finding &finding : result.findings)
         QVERIFY(!finding.message.isEmpty());
+
+    // --all: the same findings, none summarized and no note counting them.
+    QStringList all;
+    for (QString finding : std::as_const(findings)) {
+        if (!finding.endsWith(u" other-uses"))
+            all.append(finding.remove(u" summarized"_qs));
+    }
+    QCOMPARE(summary(check(content, OkelLint::Scope::All).findings), all);
 }
 
 void tst_LintRules::messages_data()
@@ -142,6 +211,20 @@ void tst_LintRules::messages_data()
     QTest::newRow("near miss by a space") << QByteArray("\" pid\" = \"1\";")
             << u"key \" pid\" is not \"pid\": the dealer tells keys apart by letter case and "
                "spaces, so it does not set \"pid\""_qs;
+    QTest::newRow("unquoted, with the line the dealer reads")
+            << QByteArray("ChannelString = Website;")
+            << u"neither the key nor the value is in double quotes; Apple's tools accept that "
+               "form, the dealer does not and skips the line: write \"ChannelString\" = "
+               "\"Website\";"_qs;
+    QTest::newRow("escape in an address")
+            << QByteArray("\"HomeString\" = \"www.example.com\\nLumen\";")
+            << u"\"HomeString\" holds \\n in its value: the dealer keeps backslash escapes as "
+               "they stand, a backslash and \"n\", so no line break, tab or \\U character can "
+               "be written for it"_qs;
+    QTest::newRow("the note that counts summarized lines")
+            << QByteArray("CFBundleName = Shop;\n\"Shop Document\" = \"Document\";")
+            << u"2 entries in Apple's syntax or for other uses: the dealer does not use these "
+               "keys (--all lists them)"_qs;
     QTest::newRow("duplicate HasAgent")
             << QByteArray("\"HasAgent\" = \"1\";\n\"HasAgent\" = \"1\";")
             << u"\"HasAgent\" again, first on line 1; any of them with \"1\" sets the agent flag"_qs;
@@ -151,23 +234,31 @@ void tst_LintRules::messages()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
-    const OkelLint::FileCheck result = check(content);
-    QCOMPARE(result.findings.size(), 1);
-    QCOMPARE(result.findings.first().message, message);
+    const QList<OkelLint::Finding> findings = shown(check(content).findings);
+    QCOMPARE(findings.size(), 1);
+    QCOMPARE(findings.first().message, message);
 }
 
 // A file of nothing but findings stops the check, as a compiler stops after
-// too many errors, and says so as an error.
+// too many errors, and says so as an error. Summarized findings never do: a
+// long Localizable.strings is no error.
 void tst_LintRules::findingLimit()
 {
-    const OkelLint::FileCheck result = check(QByteArray("\"x\" = \"1\";\n").repeated(100000));
-    QCOMPARE(result.findings.size(), OkelLint::findingLimit + 1);
-    const OkelLint::Finding &last = result.findings.last();
+    const QByteArray lines = QByteArray("\"x\" = \"1\";\n").repeated(100000);
+    const OkelLint::FileCheck all = check(lines, OkelLint::Scope::All);
+    QCOMPARE(all.findings.size(), OkelLint::findingLimit + 1);
+    const OkelLint::Finding &last = all.findings.last();
     QCOMPARE(last.check, u"too-many-findings");
     QCOMPARE(last.severity, OkelLint::Severity::Error);
     QCOMPARE(last.line, 101);
+    QCOMPARE(check(lines.first(50 * 11), OkelLint::Scope::All).findings.size(), 50 * 2 - 1);
 
-    QCOMPARE(check(QByteArray("\"x\" = \"1\";\n").repeated(50)).findings.size(), 50 * 2 - 1);
+    const OkelLint::FileCheck quiet = check(lines);
+    QCOMPARE(quiet.findings.size(), OkelLint::findingLimit + 1);
+    QCOMPARE(shown(quiet.findings).size(), 1);
+    QCOMPARE(quiet.findings.last().check, u"other-uses");
+    QVERIFY2(quiet.findings.last().message.startsWith(u"100000 entries "),
+             qPrintable(quiet.findings.last().message));
 }
 
 void tst_LintRules::folders_data()
@@ -188,7 +279,15 @@ void tst_LintRules::folders_data()
                "only where file names ignore case)"_qs;
     QTest::newRow("region of a known language") << u"de-AT"_qs
             << u"no language code reads de-AT.lproj: the dealer reads de.lproj for \"de\""_qs;
-    QTest::newRow("no known language") << u"Base"_qs << u"no language code reads Base.lproj"_qs;
+    QTest::newRow("Apple's legacy name") << u"English"_qs
+            << u"no language code reads English.lproj: the dealer reads en.lproj for \"en\""_qs;
+    QTest::newRow("Apple's legacy name of Japanese") << u"Japanese"_qs
+            << u"no language code reads Japanese.lproj: the dealer reads ja.lproj for \"jp\""_qs;
+    QTest::newRow("Base") << u"Base"_qs
+            << u"Base.lproj is never read: the dealer reads only the folders of its language "
+               "codes, such as en.lproj"_qs;
+    QTest::newRow("a language outside the table") << u"da"_qs
+            << u"no language code reads da.lproj, so the dealer never opens its file"_qs;
 }
 
 void tst_LintRules::folders()

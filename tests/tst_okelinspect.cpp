@@ -6,12 +6,14 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #ifdef Q_OS_UNIX
 #  include <sys/stat.h>
+#  include <unistd.h>
 #endif
 
 // okel-inspect as its users run it: as a separate process, its output and its
@@ -34,6 +36,11 @@ private slots:
     void lintExitCodes();
     void dealerAndLintAgree();
     void lintFileKinds();
+    void lintWhatMatters_data();
+    void lintWhatMatters();
+    void lintAllShowsEverything();
+    void lintUnreadablePaths();
+    void lintEscapesControlCharacters();
 
     void open_data();
     void open();
@@ -260,16 +267,18 @@ void tst_OkelInspect::lintFindings()
         const QJsonObject finding = value.toObject();
         QVERIFY(!finding.value(u"message").toString().isEmpty());
         const QJsonValue line = finding.value(u"line");
-        found.append(QStringLiteral("%1:%2: %3 %4")
+        found.append(QStringLiteral("%1:%2: %3 %4%5")
                              .arg(finding.value(u"file").toString().remove(resources),
                                   line.isNull() ? QStringLiteral("-")
                                                 : QString::number(line.toInt()),
                                   finding.value(u"severity").toString(),
-                                  finding.value(u"check").toString()));
+                                  finding.value(u"check").toString(),
+                                  finding.value(u"summarized").toBool()
+                                          ? QStringLiteral(" summarized") : QString()));
     }
     const QStringList expected = {
         u"de.lproj/InfoPlist.strings:1: error utf16-without-bom"_qs,
-        u"en.lproj/InfoPlist.strings:4: error unquoted"_qs,
+        u"en.lproj/InfoPlist.strings:4: error unquoted summarized"_qs,
         u"en.lproj/InfoPlist.strings:5: error unquoted"_qs,
         u"en.lproj/InfoPlist.strings:6: error tab-beside-equals"_qs,
         u"en.lproj/InfoPlist.strings:7: error text-before-semicolon"_qs,
@@ -286,15 +295,17 @@ void tst_OkelInspect::lintFindings()
         u"en.lproj/InfoPlist.strings:20: warning duplicate-key"_qs,
         u"en.lproj/InfoPlist.strings:21: note other-link"_qs,
         u"en.lproj/InfoPlist.strings:22: warning commented-entry"_qs,
+        u"en.lproj/InfoPlist.strings:23: warning backslash-escape"_qs,
+        u"en.lproj/InfoPlist.strings:-: note other-uses"_qs,
         u"es.lproj/InfoPlist.strings:1: error binary-plist"_qs,
         u"fr.lproj/InfoPlist.strings:6: warning invalid-utf8"_qs,
         u"sv.lproj:-: warning unread-folder"_qs,
         u"zh_CN.lproj:-: warning unread-folder"_qs,
     };
     QCOMPARE(found, expected);
-    QCOMPARE(root.value(u"errors").toInt(), 11);
-    QCOMPARE(root.value(u"warnings").toInt(), 10);
-    QCOMPARE(root.value(u"notes").toInt(), 1);
+    QCOMPARE(root.value(u"errors").toInt(), 10);
+    QCOMPARE(root.value(u"warnings").toInt(), 11);
+    QCOMPARE(root.value(u"notes").toInt(), 2);
 
     // The files the dealer reads nothing from, and what they were taken for.
     QHash<QString, QString> encodings;
@@ -321,10 +332,10 @@ void tst_OkelInspect::lintTextForm()
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() > 3);
     QCOMPARE(lines.at(1),
-             u"examples/broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:4: error: "
-             "neither the key nor the value is in double quotes; Apple's tools accept that form, "
-             "the dealer does not and skips the line [unquoted]");
-    QCOMPARE(lines.last(), u"11 errors, 10 warnings, 1 note in 6 files");
+             u"examples/broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:5: error: "
+             "the value is not in double quotes; Apple's tools accept that form, the dealer does "
+             "not and skips the line: write \"HomeString\" = \"www.example.com\"; [unquoted]");
+    QCOMPARE(lines.last(), u"10 errors, 11 warnings, 2 notes in 6 files");
     for (const QString &line : lines.mid(0, lines.size() - 1))
         QVERIFY2(line.startsWith(u"examples/broken-bundle/Contents/Resources/"), qPrintable(line));
 }
@@ -357,7 +368,7 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("missing path beside errors")
             << QStringList({ QStringLiteral("examples/broken-bundle"),
                              QStringLiteral("examples/no-such-bundle") })
-            << 2 << u"11 errors, 10 warnings, 1 note in 6 files"_qs;
+            << 2 << u"10 errors, 11 warnings, 2 notes in 6 files"_qs;
     QTest::newRow("folder without bundle")
             << QStringList({ QStringLiteral("tests/data/lint") }) << 2
             << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
@@ -520,6 +531,175 @@ void tst_OkelInspect::lintFileKinds()
     QCOMPARE(fifo.exitCode, 1);
     QVERIFY2(fifo.out.contains(u"[not-a-file]"), qPrintable(fifo.out));
 #endif
+}
+
+// Real bundles are mostly Apple's keys and document types in syntax the
+// dealer skips: by default only what can matter to a host gets a line, and
+// the bundle is judged as the dealer reads it. Each row: the findings shown,
+// as "path below tests/data/lint or examples: severity [check]".
+void tst_OkelInspect::lintWhatMatters_data()
+{
+    QTest::addColumn<QString>("folder"); // the working folder, below the source
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("findings");
+
+    const QString apple = QStringLiteral("apple-style-bundle");
+    const QString resources = apple + QStringLiteral("/Contents/Resources/");
+    QTest::newRow("Apple-style bundle: its summary notes only")
+            << u"examples"_qs << QStringList({ apple }) << 0
+            << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
+                             resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
+                             resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
+    QTest::newRow("Apple-style bundle, strict")
+            << u"examples"_qs << QStringList({ u"--strict"_qs, apple }) << 0
+            << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
+                             resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
+                             resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
+
+    const QString legacy = QStringLiteral("Legacy.app/Contents/Resources");
+    QTest::newRow("only Base.lproj and English.lproj: the dealer reads nothing")
+            << u"tests/data/lint"_qs << QStringList({ u"Legacy.app"_qs }) << 1
+            << QStringList({ legacy + u"/Base.lproj: warning [unread-folder]"_qs,
+                             legacy + u"/English.lproj: warning [unread-folder]"_qs,
+                             legacy + u": error [no-strings]"_qs });
+    QTest::newRow("the same with --all, the lines of unread folders too")
+            << u"tests/data/lint"_qs << QStringList({ u"--all"_qs, u"Legacy.app"_qs }) << 1
+            << QStringList({ legacy + u"/Base.lproj: warning [unread-folder]"_qs,
+                             legacy + u"/Base.lproj/InfoPlist.strings:2: error [unquoted]"_qs,
+                             legacy + u"/English.lproj: warning [unread-folder]"_qs,
+                             legacy + u"/English.lproj/InfoPlist.strings:2: error [unquoted]"_qs,
+                             legacy + u"/English.lproj/InfoPlist.strings:3: error [unquoted]"_qs,
+                             legacy + u"/English.lproj/InfoPlist.strings:5: error "
+                                      "[text-before-semicolon]"_qs,
+                             legacy + u": error [no-strings]"_qs });
+    QTest::newRow("only a language outside the table")
+            << u"tests/data/lint"_qs << QStringList({ u"Danish.app"_qs }) << 1
+            << QStringList({ u"Danish.app/Contents/Resources/da.lproj: warning [unread-folder]"_qs,
+                             u"Danish.app/Contents/Resources: error [no-strings]"_qs });
+    QTest::newRow("a line break written as \\n in a dealer key")
+            << u"tests/data/lint"_qs << QStringList({ u"escapes.strings"_qs }) << 0
+            << QStringList({ u"escapes.strings:1: warning [backslash-escape]"_qs,
+                             u"escapes.strings: note [other-uses]"_qs });
+}
+
+void tst_OkelInspect::lintWhatMatters()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, findings);
+    const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList({ QStringLiteral("lint") })
+                                   + arguments, sourceDir + u'/' + folder);
+    QCOMPARE(result.exitCode, exitCode);
+    QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    lines.removeLast(); // the counts
+    QStringList found;
+    for (const QString &line : std::as_const(lines)) {
+        // "file[:line]: severity: message [check]"
+        const qsizetype severity = line.indexOf(QRegularExpression(u": (error|warning|note): "_qs));
+        QVERIFY2(severity > 0, qPrintable(line));
+        found.append(line.left(severity) + QStringLiteral(": ")
+                     + line.mid(severity + 2).section(u':', 0, 0) + u' '
+                     + line.mid(line.lastIndexOf(u" [") + 1));
+    }
+    QCOMPARE(found, findings);
+}
+
+// --all lists what the default run sums up, as it was before the summing: the
+// same findings, none marked summarized, and no note counting them.
+void tst_OkelInspect::lintAllShowsEverything()
+{
+    for (const char *bundle : { "examples/broken-bundle", "examples/apple-style-bundle" }) {
+        const QString path = QString::fromLatin1(bundle);
+        auto findings = [&path](const QStringList &options, bool dropSummary) {
+            const Run result = run(QStringLiteral(OKEL_INSPECT),
+                                   QStringList({ QStringLiteral("lint"), QStringLiteral("--json") })
+                                           + options + QStringList({ path }),
+                                   sourceDir);
+            QJsonArray kept;
+            for (const QJsonValue &value : parseJson(result.out).value(u"findings").toArray()) {
+                QJsonObject finding = value.toObject();
+                if (dropSummary && finding.value(u"check").toString() == u"other-uses")
+                    continue;
+                finding.remove(u"summarized"_qs);
+                kept.append(finding);
+            }
+            return std::make_pair(result.exitCode, kept);
+        };
+        const auto quiet = findings({}, true);
+        const auto all = findings({ QStringLiteral("--all") }, false);
+        QCOMPARE(all.second, quiet.second);
+        QCOMPARE(all.first, 1);
+    }
+
+    // The counts of --all take in every finding.
+    const Run all = run(QStringLiteral(OKEL_INSPECT),
+                        { QStringLiteral("lint"), QStringLiteral("--all"),
+                          QStringLiteral("examples/apple-style-bundle") },
+                        sourceDir);
+    QCOMPARE(all.exitCode, 1);
+    QVERIFY2(all.out.endsWith(u"25 errors, 0 warnings, 9 notes in 3 files\n"), qPrintable(all.out));
+}
+
+// A path that cannot be read is in the JSON too, with its reason, and counted.
+void tst_OkelInspect::lintUnreadablePaths()
+{
+    QStringList arguments = { QStringLiteral("lint"), QStringLiteral("--json"),
+                              QStringLiteral("examples/bundle"),
+                              QStringLiteral("examples/no-such-bundle"),
+                              QStringLiteral("tests/data/lint") };
+    QStringList expected = { u"examples/no-such-bundle: no such file or folder"_qs,
+                             u"tests/data/lint: not a bundle, a Resources folder or a .strings "
+                             "file"_qs };
+#ifdef Q_OS_UNIX
+    // root reads any file, whatever its mode.
+    if (geteuid() != 0) {
+        const QString locked = work.filePath(QStringLiteral("locked.strings"));
+        QFile file(locked);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\"pid\" = \"1\";\n") > 0);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        arguments.append(locked);
+        expected.append(locked + u": Permission denied"_qs);
+    }
+#endif
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments, sourceDir);
+    QCOMPARE(result.exitCode, 2);
+    const QJsonObject root = parseJson(result.out);
+    QStringList found;
+    for (const QJsonValue &value : root.value(u"unreadablePaths").toArray()) {
+        found.append(value.toObject().value(u"path").toString() + QStringLiteral(": ")
+                     + value.toObject().value(u"reason").toString());
+    }
+    QCOMPARE(found, expected);
+    QCOMPARE(root.value(u"unreadable").toInt(), expected.size());
+    QCOMPARE(toolLines(result.err).size(), expected.size());
+    // The bundle that could be read is reported all the same.
+    QCOMPARE(root.value(u"files").toArray().size(), 5);
+}
+
+// Keys and values of the files reach the terminal with their control
+// characters written out.
+void tst_OkelInspect::lintEscapesControlCharacters()
+{
+    const QString path = work.filePath(QStringLiteral("control.strings"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("\"Shop\x1b[2JURL\" = \"https://shop.example.com/\";\n") > 0);
+    file.close();
+    const Run text = run(QStringLiteral(OKEL_INSPECT), { QStringLiteral("lint"), path });
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(!text.out.contains(QChar(0x1b)), qPrintable(text.out));
+    QVERIFY2(text.out.contains(u"\"Shop\\x1b[2JURL\" is stored as another link"), qPrintable(text.out));
+
+    // JSON keeps the key as it is, in its own escaping.
+    const Run json = run(QStringLiteral(OKEL_INSPECT),
+                         { QStringLiteral("lint"), QStringLiteral("--json"), path });
+    const QJsonArray entries =
+            parseJson(json.out).value(u"files").toArray().first().toObject().value(u"entries").toArray();
+    QCOMPARE(entries.first().toObject().value(u"key").toString(), u"Shop\x1b[2JURL");
 }
 
 void tst_OkelInspect::open_data()

@@ -16,6 +16,11 @@
 // "file:line: severity: message" form. What is an entry is decided by the
 // dealer's own reader, never by the lint; the rules live in lintrules.cpp,
 // and this file reads the files, walks the folders and prints.
+//
+// Real string files are mostly Apple's own keys, document-type names and UI
+// strings, in syntax the dealer skips. By default only the lines that can
+// matter to a host get findings of their own; the rest are summed up in one
+// note per file, and --all lists them.
 
 namespace {
 
@@ -77,6 +82,12 @@ struct FileFinding
     Finding finding;
 };
 
+struct Unreadable
+{
+    QString path;
+    QString reason;
+};
+
 // What the run found. With --json the files and their entries are written as
 // they are read, so that no file's entries are kept; findings are few, as the
 // rules keep at most OkelLint::findingLimit per file.
@@ -91,9 +102,21 @@ public:
 
     void add(const QString &file, const Finding &finding)
     {
-        ++counts[int(finding.severity)];
+        if (!finding.summarized)
+            ++counts[int(finding.severity)];
         findings.append({ file, finding });
     }
+
+    // A path the lint cannot read: named on standard error at once, and
+    // kept for the JSON.
+    void addUnreadable(const QString &path, const QString &reason)
+    {
+        standardError() << "okel-inspect lint: cannot read " << Cli::escaped(path) << ": "
+                        << Cli::escaped(reason) << Qt::endl;
+        unreadable.append({ path, reason });
+    }
+
+    bool hasUnreadable() const { return !unreadable.isEmpty(); }
 
     void addFile(const QString &file, const QString &encoding, QStringView text)
     {
@@ -135,19 +158,33 @@ public:
                 else
                     out << "null";
                 out << ", \"message\": " << jsonString(item.finding.message)
-                    << ", \"severity\": \"" << severityName(item.finding.severity) << "\" }";
+                    << ", \"severity\": \"" << severityName(item.finding.severity) << '"'
+                    << ", \"summarized\": " << (item.finding.summarized ? "true" : "false")
+                    << " }";
             }
-            out << (findings.isEmpty() ? "" : "\n    ") << "],\n"
+            out << (findings.isEmpty() ? "" : "\n    ") << "],\n    \"unreadablePaths\": [";
+            for (qsizetype i = 0; i < unreadable.size(); ++i) {
+                out << (i == 0 ? "\n" : ",\n") << "        { \"path\": "
+                    << jsonString(unreadable.at(i).path)
+                    << ", \"reason\": " << jsonString(unreadable.at(i).reason) << " }";
+            }
+            out << (unreadable.isEmpty() ? "" : "\n    ") << "],\n"
                 << "    \"errors\": " << counts[int(Severity::Error)] << ",\n"
                 << "    \"warnings\": " << counts[int(Severity::Warning)] << ",\n"
-                << "    \"notes\": " << counts[int(Severity::Note)] << "\n}\n";
+                << "    \"notes\": " << counts[int(Severity::Note)] << ",\n"
+                << "    \"unreadable\": " << unreadable.size() << "\n}\n";
         } else {
+            // Keys and values come from the files: no control character of
+            // theirs reaches the terminal.
             for (const FileFinding &item : std::as_const(findings)) {
-                out << item.file;
+                if (item.finding.summarized)
+                    continue;
+                out << Cli::escaped(item.file);
                 if (item.finding.line > 0)
                     out << ':' << item.finding.line;
                 out << ": " << severityName(item.finding.severity) << ": "
-                    << item.finding.message << " [" << item.finding.check << ']' << Qt::endl;
+                    << Cli::escaped(item.finding.message) << " [" << item.finding.check << ']'
+                    << Qt::endl;
             }
             out << counted(counts[int(Severity::Error)], "error") << ", "
                 << counted(counts[int(Severity::Warning)], "warning") << ", "
@@ -157,12 +194,11 @@ public:
         out.flush();
     }
 
-    bool unreadable = false;
-
 private:
     QTextStream &out;
     bool json;
     QList<FileFinding> findings;
+    QList<Unreadable> unreadable;
     qsizetype counts[3] = {};
     qsizetype files = 0;
 };
@@ -171,25 +207,32 @@ void cannotRead(const QString &file, Report *report)
 {
     // The file is regular, so opening it once more to learn why cannot block.
     QFile device(file);
-    const QString reason = device.open(QIODevice::ReadOnly) ? QStringLiteral("read error")
-                                                            : device.errorString();
-    standardError() << "okel-inspect: cannot read " << file << ": " << reason << Qt::endl;
-    report->unreadable = true;
+    report->addUnreadable(file, device.open(QIODevice::ReadOnly) ? QStringLiteral("read error")
+                                                                 : device.errorString());
 }
 
-// Lints one string file; returns whether the dealer would read it. A FIFO or
-// a device is never opened, and a file above the size limit never read.
-bool lintFile(const QString &file, Report *report)
+struct Options
 {
+    OkelLint::Scope scope = OkelLint::Scope::DealerUse;
+    QStringList expected;
+};
+
+// Lints one string file; returns whether it could be read. A FIFO or a device
+// is never opened, and a file above the size limit never read. `opened`: the
+// dealer opens the file for some language code; the findings of a file it
+// never opens are left out unless every line is asked for.
+bool lintFile(const QString &file, bool opened, const Options &options, Report *report)
+{
+    const bool keepFindings = opened || options.scope == OkelLint::Scope::All;
     QByteArray bytes;
     const OkelStringsFile::Status status = OkelStringsFile::readBytes(file, &bytes);
     if (const auto finding = OkelLint::checkFileStatus(status)) {
-        report->add(file, *finding);
+        if (keepFindings)
+            report->add(file, *finding);
         return false;
     }
     if (status == OkelStringsFile::Status::Missing) {
-        standardError() << "okel-inspect: cannot read " << file << ": no such file" << Qt::endl;
-        report->unreadable = true;
+        report->addUnreadable(file, QStringLiteral("no such file"));
         return false;
     }
     if (status != OkelStringsFile::Status::Read) {
@@ -199,14 +242,16 @@ bool lintFile(const QString &file, Report *report)
 
     // What the dealer reads, decoded exactly as it does.
     const QString text = OkelStringsFile::decode(bytes);
-    const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text);
-    for (const Finding &finding : check.findings)
-        report->add(file, finding);
+    const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text, options.scope);
+    if (keepFindings) {
+        for (const Finding &finding : check.findings)
+            report->add(file, finding);
+    }
     report->addFile(file, check.encoding, text);
     return true;
 }
 
-void lintResources(const QString &resources, const QStringList &expected, Report *report)
+void lintResources(const QString &resources, const Options &options, Report *report)
 {
     const QDir dir(resources);
     const QStringList folders =
@@ -219,18 +264,20 @@ void lintResources(const QString &resources, const QStringList &expected, Report
         // Folders without the file hold other resources (Base.lproj, storyboards).
         if (OkelStringsFile::probe(file) == OkelStringsFile::Status::Missing)
             continue;
-        if (auto finding = OkelLint::checkFolder(folder.chopped(6)))
+        const auto finding = OkelLint::checkFolder(folder.chopped(6));
+        if (finding)
             report->add(QDir::cleanPath(resources + u'/' + folder), *finding);
-        if (lintFile(file, report))
+        if (lintFile(file, !finding, options, report) && !finding)
             ++read;
     }
     if (read == 0) {
         report->add(QDir::cleanPath(resources),
                     { 0, Severity::Error, QStringLiteral("no-strings"),
-                      QStringLiteral("no <folder>.lproj/InfoPlist.strings here that the dealer "
-                                     "reads, so it knows no language") });
+                      QStringLiteral("the dealer reads no string file in this bundle: no "
+                                     "<folder>.lproj/InfoPlist.strings here that a language "
+                                     "code reads, so every language gives empty answers") });
     }
-    for (const QString &code : expected) {
+    for (const QString &code : options.expected) {
         const QString folder = OkelBundle::folderOfCode(code);
         if (OkelStringsFile::probe(OkelBundle::stringsFilePath(resources, folder))
             != OkelStringsFile::Status::Read) {
@@ -270,12 +317,15 @@ int runLint(const QStringList &arguments)
     const QCommandLineOption expectOption(QStringLiteral("expect"),
             QStringLiteral("Language codes each bundle must have a file for, such as en,cn,jp."),
             QStringLiteral("codes"));
-    parser.addOptions({ jsonOption, strictOption, expectOption });
+    const QCommandLineOption allOption(QStringLiteral("all"),
+            QStringLiteral("Report every line the dealer skips or stores as another link, also "
+                           "those of keys it does not use and of folders it never opens."));
+    parser.addOptions({ jsonOption, strictOption, expectOption, allOption });
     parser.addPositionalArgument(QStringLiteral("path"),
             QStringLiteral("A bundle, its Resources folder or a .strings file."),
             QStringLiteral("path..."));
     if (!parser.parse(arguments)) {
-        err << "okel-inspect: " << parser.errorText() << Qt::endl;
+        err << "okel-inspect lint: " << Cli::escaped(parser.errorText()) << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -284,21 +334,24 @@ int runLint(const QStringList &arguments)
     }
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty()) {
-        err << "okel-inspect: lint needs a bundle, a Resources folder or a .strings file"
+        err << "okel-inspect lint: needs a bundle, a Resources folder or a .strings file"
             << Qt::endl;
         return 2;
     }
 
-    QStringList expected;
+    Options options;
+    if (parser.isSet(allOption))
+        options.scope = OkelLint::Scope::All;
     for (const QString &value : parser.values(expectOption)) {
         for (const QString &code : value.split(u',', Qt::SkipEmptyParts)) {
             // The dealer reads en.lproj for a code it does not know; expecting one
             // is a typing error, not a fault of the bundle.
             if (!OkelBundle::isLanguageCode(code.trimmed())) {
-                err << "okel-inspect: " << code.trimmed() << " is not a language code" << Qt::endl;
+                err << "okel-inspect lint: " << Cli::escaped(code.trimmed())
+                    << " is not a language code" << Qt::endl;
                 return 2;
             }
-            expected.append(code.trimmed());
+            options.expected.append(code.trimmed());
         }
     }
 
@@ -306,27 +359,25 @@ int runLint(const QStringList &arguments)
     for (const QString &path : std::as_const(paths)) {
         const QFileInfo info(path);
         if (!info.exists()) {
-            err << "okel-inspect: cannot read " << path << ": no such file or folder" << Qt::endl;
-            report.unreadable = true;
+            report.addUnreadable(path, QStringLiteral("no such file or folder"));
         } else if (info.isDir()) {
             const QDir dir(path);
             if (QFileInfo(dir.filePath(QStringLiteral("Contents/Resources"))).isDir()) {
                 lintResources(QDir::cleanPath(path + QStringLiteral("/Contents/Resources")),
-                              expected, &report);
+                              options, &report);
             } else if (!dir.entryList({ QStringLiteral("*.lproj") }, QDir::Dirs).isEmpty()) {
-                lintResources(QDir::cleanPath(path), expected, &report);
+                lintResources(QDir::cleanPath(path), options, &report);
             } else {
-                err << "okel-inspect: " << path
-                    << " is not a bundle, a Resources folder or a .strings file" << Qt::endl;
-                report.unreadable = true;
+                report.addUnreadable(path, QStringLiteral("not a bundle, a Resources folder or "
+                                                          "a .strings file"));
             }
         } else {
-            lintFile(path, &report);
+            lintFile(path, true, options, &report);
         }
     }
     report.finish();
 
-    if (report.unreadable)
+    if (report.hasUnreadable())
         return 2;
     return report.hasErrors(parser.isSet(strictOption)) ? 1 : 0;
 }

@@ -12,19 +12,34 @@ namespace OkelLint {
 
 namespace {
 
-// Keeps up to `limit` findings; the one after them ends the file's check.
+// Keeps up to `limit` findings shown, and as many summarized; the one shown
+// after them ends the file's check. Summarized findings are counted by line
+// for the file's one "other-uses" note.
 class Collector
 {
 public:
-    explicit Collector(qsizetype limit) : limit(limit) {}
+    Collector(Scope scope, qsizetype limit) : scope(scope), limit(limit) {}
 
     bool stopped() const { return full; }
 
-    void add(int line, Severity severity, const char *check, const QString &message)
+    // `otherUse`: the line concerns no key the dealer uses.
+    void add(int line, Severity severity, const char *check, const QString &message,
+             bool otherUse = false)
     {
         if (full)
             return;
-        if (findings.size() >= limit) {
+        if (otherUse && scope == Scope::DealerUse) {
+            if (line != lastSummarizedLine) {
+                ++summarizedLines;
+                lastSummarizedLine = line;
+            }
+            if (summarizedKept < limit) {
+                ++summarizedKept;
+                findings.append({ line, severity, QString::fromLatin1(check), message, true });
+            }
+            return;
+        }
+        if (shown >= limit) {
             findings.append({ line, Severity::Error, QStringLiteral("too-many-findings"),
                               QStringLiteral("more than %1 findings; the lint stops checking "
                                              "this file here")
@@ -32,13 +47,34 @@ public:
             full = true;
             return;
         }
+        ++shown;
         findings.append({ line, severity, QString::fromLatin1(check), message });
     }
 
-    QList<Finding> findings;
+    // The findings, with the note on the summarized lines last.
+    QList<Finding> take()
+    {
+        if (summarizedLines > 0) {
+            findings.append({ 0, Severity::Note, QStringLiteral("other-uses"),
+                              QStringLiteral("%1 in Apple's syntax or for other uses: the dealer "
+                                             "does not use these keys (--all lists them)")
+                                      .arg(summarizedLines == 1
+                                                   ? QStringLiteral("1 entry")
+                                                   : QStringLiteral("%1 entries")
+                                                             .arg(summarizedLines)) });
+            summarizedLines = 0;
+        }
+        return std::move(findings);
+    }
 
 private:
+    QList<Finding> findings;
+    Scope scope;
     qsizetype limit;
+    qsizetype shown = 0;
+    qsizetype summarizedKept = 0;
+    qsizetype summarizedLines = 0;
+    int lastSummarizedLine = -1;
     bool full = false;
 };
 
@@ -73,6 +109,23 @@ bool isApplePropertyKey(QStringView key)
 {
     return key.size() > 2 && (key.startsWith(u"CF") || key.startsWith(u"NS"))
             && key.at(2).isUpper();
+}
+
+bool isLinkLike(QStringView key, QStringView value)
+{
+    const QStringView text = value.trimmed();
+    return key.trimmed().endsWith(u"URL", Qt::CaseInsensitive)
+            || text.startsWith(u"http://", Qt::CaseInsensitive)
+            || text.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
+// Whether a line with this key and value can matter to a host: the dealer's
+// own keys, near misses of them, and links, which hosts reach as LinkOther.
+// Real files are mostly Apple's keys, document-type names and UI strings.
+bool concernsDealer(QStringView key, QStringView value)
+{
+    return OkelBundle::meaningOf(key).role != OkelBundle::KeyRole::Other
+            || !nearMissOf(key).isEmpty() || isLinkLike(key, value);
 }
 
 // Offset of the first byte that is not valid UTF-8, or -1.
@@ -191,18 +244,14 @@ void commentMask(QStringView line, bool *inBlock, QList<bool> *mask)
     (*mask)[line.size()] = *inBlock || inLineComment;
 }
 
+// A line ending in "=" is the first line of an entry spread over lines, as
+// `CFBundleName =`.
 bool looksLikeEntry(QStringView text)
 {
-    return (text.contains(u'=') && text.trimmed().endsWith(u';'))
-            || (text.contains(u'"') && text.contains(u'='));
+    const QStringView trimmed = text.trimmed();
+    return text.contains(u'=')
+            && (trimmed.endsWith(u';') || trimmed.endsWith(u'=') || text.contains(u'"'));
 }
-
-struct Reason
-{
-    const char *check;
-    QString message;
-    bool opensContinuation = false;
-};
 
 QString describeBlank(QStringView blank)
 {
@@ -219,106 +268,234 @@ QString describeBlank(QStringView blank)
     return QString();
 }
 
-// Why a line that looks like an entry holds no entry the dealer reads.
-Reason unreadReason(QStringView text)
+// File text in a message, cut short.
+QString excerpt(QStringView text)
 {
-    const QString skipped = QStringLiteral("; the dealer skips the line");
-    const qsizetype quotes = text.count(u'"');
-    if (quotes % 2 == 1) {
-        if (text.trimmed().endsWith(u';'))
-            return { "unbalanced-quotes", QStringLiteral("an odd number of double quotes") + skipped };
-        return { "multi-line-entry",
-                 QStringLiteral("an entry spread over lines; the dealer reads an entry only "
-                                "when it stands on one line"),
-                 true };
-    }
-
-    qsizetype equals = -1;
-    bool inQuote = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'"')
-            inQuote = !inQuote;
-        else if (text.at(i) == u'=' && !inQuote) {
-            equals = i;
-            break;
-        }
-    }
-    if (equals < 0)
-        return { "not-an-entry", QStringLiteral("not of the form \"Key\" = \"Value\";") + skipped };
-
-    const QStringView keyPart = text.left(equals);
-    const QStringView valuePart = text.mid(equals + 1);
-    const QStringView key = keyPart.trimmed();
-    const QStringView value = valuePart.trimmed();
-    if (value.isEmpty()) {
-        return { "multi-line-entry",
-                 QStringLiteral("an entry spread over lines; the dealer reads an entry only "
-                                "when it stands on one line"),
-                 true };
-    }
-    const bool keyQuoted = key.size() >= 2 && key.endsWith(u'"') && key.contains(u'"');
-    const bool valueQuoted = value.startsWith(u'"') && value.count(u'"') >= 2;
-    if (!keyQuoted && !valueQuoted) {
-        return { "unquoted",
-                 QStringLiteral("neither the key nor the value is in double quotes; Apple's "
-                                "tools accept that form, the dealer does not and skips the line") };
-    }
-    if (!keyQuoted)
-        return { "unquoted", QStringLiteral("the key is not in double quotes") + skipped };
-    if (!valueQuoted)
-        return { "unquoted", QStringLiteral("the value is not in double quotes") + skipped };
-
-    const QStringView before = keyPart.mid(keyPart.lastIndexOf(u'"') + 1);
-    const QStringView after = valuePart.left(valuePart.indexOf(u'"'));
-    const QString blank = describeBlank(before.toString() + after.toString());
-    if (!blank.isEmpty()) {
-        return { blank == u"a tab" ? "tab-beside-equals" : "blank-beside-equals",
-                 QStringLiteral("%1 beside \"=\", where only spaces may stand").arg(blank)
-                         + skipped };
-    }
-
-    const QStringView tail = value.mid(value.lastIndexOf(u'"') + 1);
-    if (!tail.contains(u';'))
-        return { "missing-semicolon", QStringLiteral("no \";\" after the value") + skipped };
-    if (!tail.startsWith(u';')) {
-        const QStringView between = tail.left(tail.indexOf(u';'));
-        QString what = quoted(between);
-        if (between.trimmed().isEmpty()) {
-            what = describeBlank(between);
-            if (what.isEmpty())
-                what = QStringLiteral("a space");
-        }
-        return { "text-before-semicolon",
-                 QStringLiteral("%1 between the value's closing quote and \";\"").arg(what)
-                         + skipped };
-    }
-    return { "not-an-entry", QStringLiteral("not of the form \"Key\" = \"Value\";") + skipped };
+    constexpr qsizetype longest = 40;
+    if (text.size() <= longest)
+        return quoted(text);
+    return quoted(text.first(longest)) + QStringLiteral("...");
 }
 
-// Why a match of the entry expression with more than four double quotes
-// is not an entry.
-Reason extraQuotesReason(QStringView match)
+// A quoted or bare word of Apple's string syntax.
+struct Token
 {
-    const QString ignored = QStringLiteral("; the dealer skips the whole line");
-    if (match.contains(u"\\\"")) {
-        return { "escaped-quote",
-                 QStringLiteral("an escaped double quote (\\\"): no key or value the dealer "
-                                "reads can hold a double quote")
-                         + ignored };
+    QStringView text; // inside the quotes, escapes as written
+    bool quoted = false;
+    bool closed = true;
+    bool escapedQuote = false; // \" inside the quotes
+};
+
+Token readToken(QStringView text, qsizetype *at)
+{
+    Token token;
+    qsizetype i = *at;
+    if (i < text.size() && text.at(i) == u'"') {
+        token.quoted = true;
+        const qsizetype begin = ++i;
+        while (i < text.size() && text.at(i) != u'"') {
+            if (text.at(i) == u'\\' && i + 1 < text.size()) {
+                token.escapedQuote = token.escapedQuote || text.at(i + 1) == u'"';
+                ++i;
+            }
+            ++i;
+        }
+        token.text = text.sliced(begin, i - begin);
+        token.closed = i < text.size();
+        *at = token.closed ? i + 1 : i;
+        return token;
     }
-    const qsizetype end = match.indexOf(u"\";");
-    const QStringView rest = match.mid(end + 2).trimmed();
-    if (rest.startsWith(u"//") || rest.startsWith(u"/*")) {
-        return { "quote-in-trailing-comment",
-                 QStringLiteral("a comment holding double quotes follows the entry on its line")
-                         + ignored };
+    const qsizetype begin = i;
+    while (i < text.size() && !text.at(i).isSpace() && text.at(i) != u'=' && text.at(i) != u';'
+           && text.at(i) != u'"')
+        ++i;
+    token.text = text.sliced(begin, i - begin);
+    *at = i;
+    return token;
+}
+
+// Skips blanks, keeping those that are neither spaces nor line feeds (the
+// line feeds of an entry over lines are a fault of their own).
+void skipBlanks(QStringView text, qsizetype *at, QString *odd)
+{
+    while (*at < text.size() && text.at(*at).isSpace()) {
+        const QChar c = text.at(*at);
+        if (c != u' ' && c != u'\n')
+            odd->append(c);
+        ++*at;
     }
-    if (rest.contains(u'=')) {
-        return { "two-entries",
-                 QStringLiteral("two entries on one line; the dealer reads neither: give each "
-                                "its own line") };
+}
+
+// One entry as Apple's tools read it: key and value quoted or bare, escapes
+// inside quotes. It tells the author what a line the dealer skips meant;
+// what the dealer reads is decided by its reader alone.
+struct LooseEntry
+{
+    Token key;
+    Token value;
+    bool hasEquals = false;
+    QString blank; // what other than spaces stands beside "="
+    bool hasSemicolon = false;
+    QStringView beforeSemicolon; // between the value and the first ";"
+    QStringView rest;            // after that ";"
+
+    bool unclosed() const { return !key.closed || !value.closed; }
+    bool escapedQuote() const { return key.escapedQuote || value.escapedQuote; }
+};
+
+LooseEntry parseLoose(QStringView text)
+{
+    LooseEntry entry;
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    entry.key = readToken(text, &i);
+    QString blank;
+    skipBlanks(text, &i, &blank);
+    if (!entry.key.closed || i >= text.size() || text.at(i) != u'=')
+        return entry;
+    entry.hasEquals = true;
+    ++i;
+    skipBlanks(text, &i, &blank);
+    entry.blank = blank;
+    entry.value = readToken(text, &i);
+    const qsizetype semicolon = entry.value.closed ? text.indexOf(u';', i) : -1;
+    if (semicolon < 0) {
+        entry.beforeSemicolon = text.sliced(i);
+        return entry;
     }
-    return { "extra-quotes", QStringLiteral("more than four double quotes") + ignored };
+    entry.hasSemicolon = true;
+    entry.beforeSemicolon = text.sliced(i, semicolon - i);
+    entry.rest = text.sliced(semicolon + 1);
+    return entry;
+}
+
+// Whether a line that the dealer skips goes on over the next lines: a quote
+// left open, or nothing after "=".
+bool opensContinuation(QStringView text)
+{
+    const LooseEntry entry = parseLoose(text);
+    if (entry.unclosed())
+        return !text.trimmed().endsWith(u';');
+    return entry.hasEquals && !entry.value.quoted && entry.value.text.isEmpty()
+            && !entry.hasSemicolon;
+}
+
+// Every fault of a stretch of text that looks like an entry and that the
+// dealer does not read: one line, the lines of an entry spread over lines
+// (`spread`), or a match of the dealer's expression with more than four
+// double quotes (`manyQuotes`).
+void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Collector *findings)
+{
+    const LooseEntry entry = parseLoose(text);
+
+    // A second entry after the first one's ";", or before it without one.
+    std::optional<LooseEntry> second;
+    bool strayQuote = false;
+    const QStringView rest = entry.rest.trimmed();
+    const bool trailingComment = rest.startsWith(u"//") || rest.startsWith(u"/*");
+    if (!trailingComment && rest.contains(u'='))
+        second = parseLoose(rest);
+    if (entry.beforeSemicolon.contains(u'"')) {
+        if (entry.beforeSemicolon.contains(u'='))
+            second = parseLoose(entry.beforeSemicolon);
+        else
+            strayQuote = true;
+    }
+
+    const bool otherUse = !concernsDealer(entry.key.text, entry.value.text)
+            && !(second && concernsDealer(second->key.text, second->value.text));
+    bool found = false;
+    auto add = [&](const char *check, const QString &message) {
+        findings->add(line, Severity::Error, check, message, otherUse);
+        found = true;
+    };
+    const QString skipped = QStringLiteral("; the dealer skips the line");
+
+    if (spread) {
+        add("multi-line-entry",
+            QStringLiteral("an entry spread over lines; the dealer reads an entry only when it "
+                           "stands on one line"));
+    }
+    // No "=", or nothing after it: there is no entry to say more about.
+    if (!entry.hasEquals || (!entry.value.quoted && entry.value.text.isEmpty())) {
+        if (!spread)
+            add("not-an-entry", QStringLiteral("not of the form \"Key\" = \"Value\";") + skipped);
+        return;
+    }
+    if (entry.unclosed())
+        add("unbalanced-quotes", QStringLiteral("an odd number of double quotes") + skipped);
+    if (!entry.key.quoted || !entry.value.quoted) {
+        const QString what = !entry.key.quoted && !entry.value.quoted
+                ? QStringLiteral("neither the key nor the value is in double quotes")
+                : !entry.key.quoted ? QStringLiteral("the key is not in double quotes")
+                                    : QStringLiteral("the value is not in double quotes");
+        QString value = entry.value.text.toString();
+        value.replace(u'\n', u' ');
+        add("unquoted",
+            QStringLiteral("%1; Apple's tools accept that form, the dealer "
+                           "does not and skips the line: write %2 = %3;")
+                    .arg(what, quoted(entry.key.text), quoted(value)));
+    }
+    if (entry.escapedQuote()) {
+        add("escaped-quote",
+            QStringLiteral("an escaped double quote (\\\"): no key or value the dealer reads "
+                           "can hold a double quote; the dealer skips the whole line"));
+    }
+    const QString blank = describeBlank(entry.blank);
+    if (!blank.isEmpty()) {
+        add(blank == u"a tab" ? "tab-beside-equals" : "blank-beside-equals",
+            QStringLiteral("%1 beside \"=\", where only spaces may stand").arg(blank) + skipped);
+    }
+    if (!entry.unclosed() && !second && !strayQuote) {
+        const QStringView between = entry.beforeSemicolon;
+        if (!entry.hasSemicolon) {
+            add("missing-semicolon", QStringLiteral("no \";\" after the value") + skipped);
+        } else if (!between.isEmpty()) {
+            QString what = excerpt(between);
+            if (between.trimmed().isEmpty()) {
+                what = describeBlank(between);
+                if (what.isEmpty())
+                    what = QStringLiteral("a space");
+            }
+            add("text-before-semicolon",
+                QStringLiteral("%1 between the value's closing quote and \";\"").arg(what)
+                        + skipped);
+        }
+    }
+    if (second) {
+        add("two-entries",
+            QStringLiteral("two entries on one line; the dealer reads neither: give each its "
+                           "own line"));
+    } else if (trailingComment && rest.contains(u'"')) {
+        add("quote-in-trailing-comment",
+            QStringLiteral("a comment holding double quotes follows the entry on its line; the "
+                           "dealer skips the whole line"));
+    }
+    if (!found) {
+        if (manyQuotes)
+            add("extra-quotes", QStringLiteral("more than four double quotes; the dealer skips "
+                                               "the whole line"));
+        else
+            add("not-an-entry", QStringLiteral("not of the form \"Key\" = \"Value\";") + skipped);
+    }
+}
+
+// The first backslash escape of Apple's string syntax in `text`, or an empty
+// view.
+QStringView escapeIn(QStringView text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'\\')
+            continue;
+        const QChar next = text.at(i + 1);
+        if (next == u'U' || next == u'u')
+            return text.sliced(i, qMin<qsizetype>(6, text.size() - i));
+        if (QStringView(u"ntr\\'abfv").contains(next) || (next >= u'0' && next <= u'7'))
+            return text.sliced(i, 2);
+        ++i;
+    }
+    return QStringView();
 }
 
 QString missingTarget(const QString &known)
@@ -334,10 +511,15 @@ QString missingTarget(const QString &known)
 void checkEntry(int line, QStringView key, QStringView value, bool commented,
                 QHash<QString, int> *firstLines, Collector *findings)
 {
+    const bool otherUse = !concernsDealer(key, value);
+    auto add = [&](Severity severity, const char *check, const QString &message) {
+        findings->add(line, severity, check, message, otherUse);
+    };
+
     if (commented) {
-        findings->add(line, Severity::Warning, "commented-entry",
-                      QStringLiteral("%1 stands in a comment, but the dealer reads it all the same")
-                              .arg(quoted(key)));
+        add(Severity::Warning, "commented-entry",
+            QStringLiteral("%1 stands in a comment, but the dealer reads it all the same")
+                    .arg(quoted(key)));
     }
 
     const QString keyText = key.toString();
@@ -346,52 +528,66 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
         const QString effect = key == u"HasAgent"
                 ? QStringLiteral("any of them with \"1\" sets the agent flag")
                 : QStringLiteral("the dealer keeps this later value");
-        findings->add(line, Severity::Warning, "duplicate-key",
-                      QStringLiteral("%1 again, first on line %2; %3")
-                              .arg(quoted(key)).arg(previous.value()).arg(effect));
+        add(Severity::Warning, "duplicate-key",
+            QStringLiteral("%1 again, first on line %2; %3")
+                    .arg(quoted(key)).arg(previous.value()).arg(effect));
     } else {
         firstLines->insert(keyText, line);
+    }
+
+    // Apple's tools turn \n into a line break; the dealer keeps both characters.
+    for (const QStringView part : { key, value }) {
+        const QStringView escape = escapeIn(part);
+        if (escape.isEmpty())
+            continue;
+        add(Severity::Warning, "backslash-escape",
+            QStringLiteral("%1 holds %2 in its %3: the dealer keeps backslash escapes as they "
+                           "stand, a backslash and %4, so no line break, tab or \\U character "
+                           "can be written for it")
+                    .arg(quoted(key), escape.toString(),
+                         part.data() == key.data() ? QStringLiteral("key") : QStringLiteral("value"),
+                         quoted(escape.sliced(1))));
+        break;
     }
 
     const OkelBundle::KeyMeaning meaning = OkelBundle::meaningOf(key);
     if (meaning.role != OkelBundle::KeyRole::Other) {
         if (meaning.role == OkelBundle::KeyRole::HasAgent && value != u"1") {
-            findings->add(line, Severity::Warning, "has-agent-value",
-                          QStringLiteral("\"HasAgent\" = %1 does not set the agent flag; only "
-                                         "\"1\" does")
-                                  .arg(quoted(value)));
+            add(Severity::Warning, "has-agent-value",
+                QStringLiteral("\"HasAgent\" = %1 does not set the agent flag; only \"1\" does")
+                        .arg(quoted(value)));
         }
         if (meaning.role != OkelBundle::KeyRole::Link)
             return;
         if (value.isEmpty()) {
-            findings->add(line, Severity::Warning, "empty-link",
-                          QStringLiteral("%1 is empty, so %2 has no address")
-                                  .arg(quoted(key), linkKindName(meaning.linkKind)));
+            add(Severity::Warning, "empty-link",
+                QStringLiteral("%1 is empty, so %2 has no address")
+                        .arg(quoted(key), linkKindName(meaning.linkKind)));
             return;
         }
         const QUrl url(value.toString(), QUrl::StrictMode);
         if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
             || url.host().isEmpty()) {
-            findings->add(line, Severity::Warning, "not-http",
-                          QStringLiteral("%1 = %2 is not a valid absolute http or https address")
-                                  .arg(quoted(key), quoted(value)));
+            add(Severity::Warning, "not-http",
+                QStringLiteral("%1 = %2 is not a valid absolute http or https address")
+                        .arg(quoted(key), quoted(value)));
         }
         return;
     }
 
     const QString known = nearMissOf(key);
     if (!known.isEmpty()) {
-        findings->add(line, Severity::Warning, "near-miss-key",
-                      QStringLiteral("key %1 is not %2: the dealer tells keys apart by letter "
-                                     "case and spaces, so %3")
-                              .arg(quoted(key), quoted(known), missingTarget(known)));
+        add(Severity::Warning, "near-miss-key",
+            QStringLiteral("key %1 is not %2: the dealer tells keys apart by letter case and "
+                           "spaces, so %3")
+                    .arg(quoted(key), quoted(known), missingTarget(known)));
         return;
     }
     if (!isApplePropertyKey(key)) {
-        findings->add(line, Severity::Note, "other-link",
-                      QStringLiteral("%1 is stored as another link: hosts reach it only through "
-                                     "LinkOther with the key %1")
-                              .arg(quoted(key)));
+        add(Severity::Note, "other-link",
+            QStringLiteral("%1 is stored as another link: hosts reach it only through LinkOther "
+                           "with the key %1")
+                    .arg(quoted(key)));
     }
 }
 
@@ -418,11 +614,11 @@ QString linkKindName(int kind)
     return name ? QString::fromLatin1(name) : QStringLiteral("link kind %1").arg(kind);
 }
 
-FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit)
+FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsizetype limit)
 {
     FileCheck result;
     result.encoding = encodingOf(bytes);
-    Collector findings(limit);
+    Collector findings(scope, limit);
 
     // Files the dealer reads nothing from get one finding, not one per line.
     bool wholeFileLost = false;
@@ -460,15 +656,28 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit)
         }
     }
     if (wholeFileLost) {
-        result.findings = std::move(findings.findings);
+        result.findings = findings.take();
         return result;
     }
+
+    // An entry spread over lines is judged as a whole once its last line,
+    // the one ending in ";", is in; its findings go to its first line.
+    struct Spread
+    {
+        int line = 0;
+        QString text;
+    };
+    std::optional<Spread> spread;
+    auto endSpread = [&] {
+        if (spread)
+            checkUnread(spread->line, spread->text, true, false, &findings);
+        spread.reset();
+    };
 
     // Lines as the reader counts them: one per line feed.
     QHash<QString, int> firstLines;
     QList<bool> comment;
     bool inBlock = false;
-    bool inContinuation = false;
     qsizetype start = 0;
     for (int lineNumber = 1; start <= text.size() && !findings.stopped(); ++lineNumber) {
         qsizetype lineEnd = text.indexOf(u'\n', start);
@@ -478,13 +687,18 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit)
         start = lineEnd + 1;
         commentMask(line, &inBlock, &comment);
 
-        // The rest of an entry spread over lines, up to its ";", is part of
-        // the one finding already made.
-        if (inContinuation) {
+        OkelStringsFile::LineMatch match;
+        const bool matched = OkelStringsFile::matchLine(line, &match);
+        // A line holding an entry the dealer reads is no part of the one
+        // before it, whatever that one left open.
+        if (spread && !(matched && match.isEntry)) {
+            spread->text += u'\n';
+            spread->text += line;
             if (line.trimmed().endsWith(u';'))
-                inContinuation = false;
+                endSpread();
             continue;
         }
+        endSpread();
 
         // A stretch of text counts as commented when its first visible
         // character lies in a comment or opens one.
@@ -495,8 +709,7 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit)
         };
 
         qsizetype end = 0;
-        OkelStringsFile::LineMatch match;
-        if (OkelStringsFile::matchLine(line, &match)) {
+        if (matched) {
             end = match.end;
             const bool commented = commentedFrom(match.begin);
             if (match.isEntry) {
@@ -504,25 +717,44 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit)
                            line.sliced(match.valueBegin, match.valueEnd - match.valueBegin),
                            commented, &firstLines, &findings);
             } else if (!commented) {
-                const Reason reason = extraQuotesReason(line.sliced(match.begin, match.end - match.begin));
-                findings.add(lineNumber, Severity::Error, reason.check, reason.message);
+                checkUnread(lineNumber, line.sliced(match.begin, match.end - match.begin), false,
+                            true, &findings);
             }
         }
 
         const QStringView rest = line.sliced(end);
         if (!looksLikeEntry(rest) || commentedFrom(end))
             continue;
-        const Reason reason = unreadReason(rest);
-        findings.add(lineNumber, Severity::Error, reason.check, reason.message);
-        inContinuation = reason.opensContinuation;
+        if (opensContinuation(rest))
+            spread = Spread { lineNumber, rest.toString() };
+        else
+            checkUnread(lineNumber, rest, false, false, &findings);
     }
-    result.findings = std::move(findings.findings);
+    endSpread();
+    result.findings = findings.take();
     return result;
 }
 
 QString intendedFolder(const QString &folder)
 {
+    // Apple's legacy names, which older bundles still carry.
+    static const struct
+    {
+        QStringView name;
+        QStringView folder;
+    } legacy[] = {
+        { u"english", u"en" }, { u"french", u"fr" }, { u"german", u"de" },
+        { u"japanese", u"ja" }, { u"spanish", u"es" }, { u"italian", u"it" },
+        { u"dutch", u"nl" }, { u"korean", u"ko" }, { u"portuguese", u"pt" },
+        { u"russian", u"ru" }, { u"swedish", u"se" }, { u"czech", u"cz" },
+        { u"arabic", u"ar" }, { u"turkish", u"tr" }, { u"thai", u"th" },
+        { u"vietnamese", u"vi" }, { u"indonesian", u"id" }, { u"hindi", u"hi" },
+    };
     QString name = folder.toLower();
+    for (const auto &row : legacy) {
+        if (name == row.name)
+            return row.folder.toString();
+    }
     name.replace(u'_', u'-');
     const QList<QString> codes = OkelBundle::languageCodes();
     for (const QString &code : codes) {
@@ -554,6 +786,12 @@ std::optional<Finding> checkFolder(const QString &folder)
 {
     if (!OkelBundle::codeOfFolder(folder).isEmpty())
         return std::nullopt;
+    if (folder.compare(u"Base", Qt::CaseInsensitive) == 0) {
+        return Finding { 0, Severity::Warning, QStringLiteral("unread-folder"),
+                         QStringLiteral("%1.lproj is never read: the dealer reads only the "
+                                        "folders of its language codes, such as en.lproj")
+                                 .arg(folder) };
+    }
     const QString intended = intendedFolder(folder);
     QString message = QStringLiteral("no language code reads %1.lproj").arg(folder);
     if (!intended.isEmpty()) {
@@ -561,6 +799,8 @@ std::optional<Finding> checkFolder(const QString &folder)
                            .arg(intended, quoted(OkelBundle::codeOfFolder(intended)));
         if (intended.compare(folder, Qt::CaseInsensitive) == 0)
             message += QStringLiteral(" (found here only where file names ignore case)");
+    } else {
+        message += QStringLiteral(", so the dealer never opens its file");
     }
     return Finding { 0, Severity::Warning, QStringLiteral("unread-folder"), message };
 }

@@ -24,11 +24,24 @@ struct Finding
     Severity severity = Severity::Error;
     QString check;
     QString message;
+    // About a line of no use to the dealer (Apple's own keys, document-type
+    // names, UI strings): counted in the file's "other-uses" note, not shown.
+    bool summarized = false;
 };
 
-// Past this many findings in one file the lint stops checking it, as a
-// compiler stops after too many errors: a file that bad gets one more
-// finding, an error, and no real bundle comes near it.
+// Which lines get findings of their own.
+enum class Scope {
+    // The lines of the dealer's own keys, of near misses of them and of
+    // link-like entries (a key ending in URL, an http or https value); every
+    // other line with a finding is summarized, and counted in one note.
+    DealerUse,
+    All, // every line
+};
+
+// Past this many findings shown for one file the lint stops checking it, as
+// a compiler stops after too many errors: a file that bad gets one more
+// finding, an error, and no real bundle comes near it. Of the summarized
+// findings as many are kept, and the rest only counted.
 constexpr qsizetype findingLimit = 200;
 
 struct FileCheck
@@ -39,15 +52,17 @@ struct FileCheck
 
 // `bytes` as read from the file and `text` as the dealer decodes them
 // (OkelStringsFile::decode). Costs time linear in the file's size and keeps at
-// most `limit` findings.
-FileCheck checkStrings(QByteArrayView bytes, QStringView text, qsizetype limit = findingLimit);
+// most `limit` findings shown, and as many summarized.
+FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope = Scope::DealerUse,
+                       qsizetype limit = findingLimit);
 
 // The finding for a folder named `folder` + ".lproj" that holds a string
 // file: none when a language code reads it.
 std::optional<Finding> checkFolder(const QString &folder);
 
 // The folder an author most likely meant by a folder no code reads (the usual
-// Apple and ISO names of the same languages), or the empty text.
+// ISO names of the same languages, and Apple's legacy English.lproj and the
+// like), or the empty text.
 QString intendedFolder(const QString &folder);
 
 // The finding for a string file that the dealer does not read because of its
