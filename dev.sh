@@ -49,10 +49,11 @@ install_missing() {
 }
 
 # Configures every time, so that a changed option is never silently kept
-# from an earlier run; CMake does little when nothing changed.
+# from an earlier run; CMake does little when nothing changed. Every build
+# here treats warnings as errors.
 configure_and_build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "$@" >/dev/null
     cmake --build "$dir" --parallel
 }
 

@@ -28,6 +28,8 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+#ifdef OKEL_HAVE_OPENSSL
+// For the texts the OpenSSL oracle checks.
 QByteArray randomBytes(QRandomGenerator &random, qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -35,6 +37,7 @@ QByteArray randomBytes(QRandomGenerator &random, qsizetype size)
         byte = char(random.bounded(256));
     return bytes;
 }
+#endif
 
 int keyBytes(AESCodec::Aes level)
 {

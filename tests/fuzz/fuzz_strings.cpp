@@ -184,15 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         };
         for (int kind = OkelInterface::LinkNone - 1; kind <= OkelInterface::LinkCount + 1; ++kind) {
             const QStringView linkKey = OkelBundle::linkKey(kind);
-            const QString expected = linkKey.isEmpty() ? QString()
-                                                       : decorated(last.value(linkKey.toString()));
+            const QString link = linkKey.isEmpty() ? QString()
+                                                   : decorated(last.value(linkKey.toString()));
             if (kind != OkelInterface::LinkOther)
-                FUZZ_CHECK(dealer.getLinkAddress(kind, QString()) == expected);
+                FUZZ_CHECK(dealer.getLinkAddress(kind, QString()) == link);
         }
         for (auto it = last.cbegin(); it != last.cend(); ++it) {
             const bool recognised = OkelBundle::recognisedKeys().contains(QStringView(it.key()));
-            const QString expected = recognised ? QString() : decorated(it.value());
-            FUZZ_CHECK(dealer.getLinkAddress(OkelInterface::LinkOther, it.key()) == expected);
+            const QString other = recognised ? QString() : decorated(it.value());
+            FUZZ_CHECK(dealer.getLinkAddress(OkelInterface::LinkOther, it.key()) == other);
         }
     }
 

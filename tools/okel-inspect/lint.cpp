@@ -94,7 +94,7 @@ struct Unreadable
 class Report
 {
 public:
-    Report(QTextStream &out, bool json) : out(out), json(json)
+    Report(QTextStream &stream, bool asJson) : out(stream), json(asJson)
     {
         if (json)
             out << "{\n    \"files\": [";

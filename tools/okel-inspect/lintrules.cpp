@@ -18,7 +18,7 @@ namespace {
 class Collector
 {
 public:
-    Collector(Scope scope, qsizetype limit) : scope(scope), limit(limit) {}
+    Collector(Scope reported, qsizetype findingLimit) : scope(reported), limit(findingLimit) {}
 
     bool stopped() const { return full; }
 
