@@ -1,3 +1,5 @@
+#include "toolrun.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -61,32 +63,15 @@ private:
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRun;
 
+// open needs a GUI application; nothing opens a browser under offscreen.
 Run run(const QString &program, const QStringList &arguments,
         const QString &workingDirectory = QString())
 {
-    QProcess process;
-    // open needs a GUI application; nothing opens a browser under offscreen.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    // A Windows console tool ends its lines with CRLF.
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_qs, u"\n"_qs);
-    result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_qs, u"\n"_qs);
-    return result;
+    return runTool(program, arguments, environment, workingDirectory);
 }
 
 QJsonObject parseJson(const QString &text)

@@ -1,3 +1,5 @@
+#include "toolrun.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -25,28 +27,13 @@ private slots:
     void json();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Result = ToolRun;
     Result run(const QStringList &arguments);
 };
 
 tst_OkelInspectCompose::Result tst_OkelInspectCompose::run(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(OKEL_INSPECT_FILE),
-                  QStringList { QStringLiteral("compose") } + arguments);
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    // A Windows console tool ends its lines with CRLF.
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_qs, u"\n"_qs);
-    result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_qs, u"\n"_qs);
-    return result;
+    return runTool(QStringLiteral(OKEL_INSPECT_FILE), QStringList { QStringLiteral("compose") } + arguments);
 }
 
 void tst_OkelInspectCompose::example_data()

@@ -1,4 +1,5 @@
 #include "bundlefixture.h"
+#include "sorted.h"
 #include "urlcatcher.h"
 
 #include <okel/okelinterface.h>
@@ -27,11 +28,6 @@ QByteArray utf16(const QString &text, QStringConverter::Encoding encoding)
 // The largest string file the dealer reads, 4 MiB.
 constexpr qsizetype stringFileLimit = 4 * 1024 * 1024;
 
-QList<QString> sorted(QList<QString> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
 
 
 } // namespace

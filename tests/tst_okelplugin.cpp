@@ -410,12 +410,28 @@ void tst_OkelPlugin::forwardsToDealer_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("trackId");
     QTest::addColumn<QString>("stid");
+    QTest::addColumn<QString>("buy");
 
-    QTest::newRow("en with tracking") << QStringLiteral("en") << QStringLiteral("T1") << QStringLiteral("S1");
-    QTest::newRow("en, stid only") << QStringLiteral("en") << QString() << QStringLiteral("S&1");
-    QTest::newRow("cn, UTF-16 file") << QStringLiteral("cn") << QStringLiteral("T") << QString();
-    QTest::newRow("br, agent information") << QStringLiteral("br") << QStringLiteral("T") << QStringLiteral("S");
-    QTest::newRow("missing file") << QStringLiteral("de") << QStringLiteral("T") << QStringLiteral("S");
+    const QString version = QStringLiteral("2.0");
+    QTest::newRow("en with tracking") << QStringLiteral("en") << QStringLiteral("T1") << QStringLiteral("S1")
+            << decorated(QStringLiteral("https://www.example.com/buy?x=1"), version,
+                         QStringLiteral("&rnclid=T1&cross_end_id=T1&stid=S1"));
+    QTest::newRow("en, stid only") << QStringLiteral("en") << QString() << QStringLiteral("S&1")
+            << decorated(QStringLiteral("https://www.example.com/buy?x=1"), version,
+                         QStringLiteral("&stid=S&1"));
+    QTest::newRow("cn, UTF-16 file") << QStringLiteral("cn") << QStringLiteral("T") << QString()
+            << decorated(QStringLiteral("https://www.example.cn/buy"), version,
+                         QStringLiteral("&rnclid=T&cross_end_id=T"));
+    // The bundle's file has agent information, the link manager here none.
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+    const QString agentBuy = QStringLiteral("https://www.example.com/pt/buy&rnclid=T&cross_end_id=T&stid=S");
+#else
+    const QString agentBuy = QStringLiteral("https://www.example.com/pt/buy");
+#endif
+    QTest::newRow("br, agent information") << QStringLiteral("br") << QStringLiteral("T") << QStringLiteral("S")
+                                           << agentBuy;
+    QTest::newRow("missing file") << QStringLiteral("de") << QStringLiteral("T") << QStringLiteral("S")
+                                  << QString();
 }
 
 // The plug-in answers exactly what a dealer of its own kind answers for the
@@ -426,6 +442,7 @@ void tst_OkelPlugin::forwardsToDealer()
     QFETCH(QString, language);
     QFETCH(QString, trackId);
     QFETCH(QString, stid);
+    QFETCH(QString, buy);
 
     OkelPlugin plugin;
     plugin.setVersion(QStringLiteral("2.0"));
@@ -456,11 +473,7 @@ void tst_OkelPlugin::forwardsToDealer()
     QCOMPARE(pluginLanguages, dealerLanguages);
     QCOMPARE(pluginLanguages, (QList<QString> { QStringLiteral("br"), QStringLiteral("cn"), QStringLiteral("en") }));
 
-    if (language == u"en" && !trackId.isEmpty()) {
-        QCOMPARE(plugin.getLinkAddress(OkelInterface::LinkBuy, {}),
-                 decorated(QStringLiteral("https://www.example.com/buy?x=1"), QStringLiteral("2.0"),
-                           QStringLiteral("&rnclid=T1&cross_end_id=T1&stid=S1")));
-    }
+    QCOMPARE(plugin.getLinkAddress(OkelInterface::LinkBuy, {}), buy);
 }
 
 void tst_OkelPlugin::jumpLinkAddress()

@@ -1,3 +1,4 @@
+#include "sorted.h"
 #include "urlcatcher.h"
 
 #include <okel/okelinterface.h>
@@ -41,11 +42,6 @@ QList<StandIn::Call> callsOf(const QByteArray &operation)
     return found;
 }
 
-QList<QString> sorted(QList<QString> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
 
 // The Windows primary language identifier of every product code.
 constexpr struct { const char *code; int id; } languageTable[] = {
@@ -149,8 +145,6 @@ private slots:
     void channel_data();
     void channel();
     void jumpLinkAddress();
-
-private:
 };
 
 void tst_OkelWinDealer::initTestCase()

@@ -80,16 +80,20 @@ void tst_OkelWinPlugin::answersThroughLinkManager_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("buy");
     QTest::addColumn<QString>("pid");
+    QTest::addColumn<QString>("mainPid");
     QTest::addColumn<QString>("home");
+    QTest::addColumn<int>("languageId");
 
     QTest::newRow("tracked") << false << QStringLiteral("cn")
                              << QStringLiteral("https://example.com/cn/buy&rnclid=T1&cross_end_id=T1&stid=S1")
-                             << QStringLiteral("400") << QStringLiteral("www.example.cn");
+                             << QStringLiteral("400") << QStringLiteral("401")
+                             << QStringLiteral("www.example.cn") << 4;
     QTest::newRow("agent information") << true << QStringLiteral("cn")
                                        << QStringLiteral("https://example.com/cn/buy")
-                                       << QStringLiteral("400") << QStringLiteral("www.example.cn");
+                                       << QStringLiteral("400") << QStringLiteral("401")
+                                       << QStringLiteral("www.example.cn") << 4;
     QTest::newRow("refused language") << false << QStringLiteral("de") << QString()
-                                      << QStringLiteral("0") << QString();
+                                      << QStringLiteral("0") << QStringLiteral("0") << QString() << 7;
 }
 
 void tst_OkelWinPlugin::answersThroughLinkManager()
@@ -98,7 +102,9 @@ void tst_OkelWinPlugin::answersThroughLinkManager()
     QFETCH(QString, language);
     QFETCH(QString, buy);
     QFETCH(QString, pid);
+    QFETCH(QString, mainPid);
     QFETCH(QString, home);
+    QFETCH(int, languageId);
 
     StandIn::setAgentInfo(agent);
     StandIn::setAcceptedLanguages({ 4, 9 });
@@ -119,7 +125,7 @@ void tst_OkelWinPlugin::answersThroughLinkManager()
     QCOMPARE(okel->getLinkAddress(OkelInterface::LinkBuy, {}), buy);
     QVERIFY(okel->getLinkAddress(OkelInterface::LinkSupport, {}).isEmpty());
     QCOMPARE(okel->getPid(), pid);
-    QCOMPARE(okel->getMainPID(), pid == u"0" ? pid : QStringLiteral("401"));
+    QCOMPARE(okel->getMainPID(), mainPid);
     QCOMPARE(okel->getHomeAddressForAboutShow(), home);
     QCOMPARE(okel->getChannel(), u"SEO");
     QList<QString> languages = okel->getLanguageList();
@@ -137,7 +143,7 @@ void tst_OkelWinPlugin::answersThroughLinkManager()
     });
     QVERIFY(version != calls.cend());
     QCOMPARE(version->arguments, QVariantList { QByteArray("2.0") });
-    QCOMPARE(StandIn::languageRequests().first(), language == u"cn" ? 4 : 7);
+    QCOMPARE(StandIn::languageRequests().first(), languageId);
 }
 
 QTEST_MAIN(tst_OkelWinPlugin)

@@ -1,3 +1,4 @@
+#include "stringsexpression.h"
 #include "stringsfile_p.h"
 
 #include <QtCore/QFile>
@@ -49,33 +50,20 @@ struct Span
     }
 };
 
-const QRegularExpression &expression()
-{
-    static const QRegularExpression re(QStringLiteral("\".*\" *= *\".*\";"),
-                                       QRegularExpression::MultilineOption);
-    return re;
-}
-
 // The expression over one stretch of text, as line and column spans; false
 // when the engine gives up (its match limit) or refuses the text.
 bool oracle(QStringView view, int firstLine, QList<Span> *spans)
 {
-    // A global match by hand: the iterator ends silently on a match error.
-    // Matches are never empty, so each search starts where the last ended.
     const QString text = view.toString();
-    qsizetype offset = 0;
-    for (;;) {
-        const QRegularExpressionMatch match = expression().match(text, offset);
-        if (!match.isValid())
-            return false;
-        if (!match.hasMatch())
-            return true;
-        const qsizetype start = match.capturedStart(0);
+    QList<std::pair<qsizetype, qsizetype>> found;
+    if (!StringsExpression::spans(text, &found))
+        return false;
+    for (const auto &[start, end] : std::as_const(found)) {
         const QStringView before = QStringView(text).first(start);
         spans->append({ firstLine + int(before.count(u'\n')), start - (before.lastIndexOf(u'\n') + 1),
-                        match.captured(0) });
-        offset = match.capturedEnd(0);
+                        text.mid(start, end - start) });
     }
+    return true;
 }
 
 QList<Span> reader(QStringView text)
@@ -84,20 +72,6 @@ QList<Span> reader(QStringView text)
     for (const OkelStringsFile::Match &match : OkelStringsFile::matches(text))
         spans.append({ match.line, match.column, match.text.toString() });
     return spans;
-}
-
-// A lone surrogate makes the engine refuse the whole text; U+FFFD in its
-// place changes nothing the expression looks at.
-QString withoutLoneSurrogates(QString text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-    return text;
 }
 
 QString textStreamReading(const QString &path)
@@ -264,12 +238,12 @@ void tst_StringsFile::invalidUtf16()
     QCOMPARE(matches.first().value, value);
 
     // The same spans as the expression finds once the surrogates are valid text.
-    const QString repaired = withoutLoneSurrogates(text);
+    const QString repaired = StringsExpression::withoutLoneSurrogates(text);
     QList<Span> expected;
     QVERIFY(oracle(repaired, 1, &expected));
     QList<Span> actual = reader(text);
     for (Span &span : actual)
-        span.text = withoutLoneSurrogates(span.text);
+        span.text = StringsExpression::withoutLoneSurrogates(span.text);
     QCOMPARE(actual, expected);
 }
 

@@ -5,6 +5,8 @@
 // lengths: the member and static forms agree, decryption keeps the text's
 // length, padding removal only ever cuts the end off.
 
+#include "fuzzcheck.h"
+
 #include <okel/aescodec.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,13 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition) \
-    do { \
-        if (!(condition)) { \
-            std::fprintf(stderr, "fuzz_aes_decode: check failed at line %d: %s\n", __LINE__, #condition); \
-            std::abort(); \
-        } \
-    } while (false)
 
 namespace {
 

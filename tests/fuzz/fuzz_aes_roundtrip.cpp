@@ -3,6 +3,8 @@
 // the cipher text gives the same prefix of it), and padding removal gives
 // back the text by the rules of each padding kind.
 
+#include "fuzzcheck.h"
+
 #include "../aespadding.h"
 
 #include <okel/aescodec.h>
@@ -16,13 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition) \
-    do { \
-        if (!(condition)) { \
-            std::fprintf(stderr, "fuzz_aes_roundtrip: check failed at line %d: %s\n", __LINE__, #condition); \
-            std::abort(); \
-        } \
-    } while (false)
 
 namespace {
 

@@ -7,6 +7,8 @@
 // Besides sanitizer reports, the target checks every answer against what the
 // configuration or the link manager holds.
 
+#include "fuzzcheck.h"
+
 #include <okel/okeldatacenter.h>
 #include <okel/okelinterface.h>
 #include <okel/okelstandinlinkmanager.h>
@@ -22,13 +24,6 @@
 #include <cstring>
 #include <algorithm>
 
-#define FUZZ_CHECK(condition) \
-    do { \
-        if (!(condition)) { \
-            std::fprintf(stderr, "fuzz_datacenter: check failed at line %d: %s\n", __LINE__, #condition); \
-            std::abort(); \
-        } \
-    } while (false)
 
 namespace {
 

@@ -7,6 +7,9 @@
 // answer is the value of the last entry of its key, decorated or not as the
 // agent flag says.
 
+#include "fuzzcheck.h"
+#include "stringsexpression.h"
+
 #include "bundlevocabulary_p.h"
 #include "stringsfile_p.h"
 
@@ -23,56 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition) \
-    do { \
-        if (!(condition)) { \
-            std::fprintf(stderr, "fuzz_strings: check failed at line %d: %s\n", __LINE__, #condition); \
-            std::abort(); \
-        } \
-    } while (false)
-
 namespace {
 
 QString stringsPath;
-
-const QRegularExpression &expression()
-{
-    static const QRegularExpression re(QStringLiteral("\".*\" *= *\".*\";"),
-                                       QRegularExpression::MultilineOption);
-    return re;
-}
-
-// A lone surrogate makes the engine refuse the whole text, though the scan
-// reads its line like any other; U+FFFD in its place changes nothing the
-// expression looks at.
-QString withoutLoneSurrogates(QString text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-    return text;
-}
-
-// Start and end of every match of the expression over the whole text, or
-// false when the engine gives up (its match limit) on the way. By hand, since
-// the iterator ends silently on a match error; matches are never empty.
-bool expressionSpans(const QString &text, QList<std::pair<qsizetype, qsizetype>> *spans)
-{
-    qsizetype offset = 0;
-    for (;;) {
-        const QRegularExpressionMatch match = expression().match(text, offset);
-        if (!match.isValid())
-            return false;
-        if (!match.hasMatch())
-            return true;
-        spans->append({ match.capturedStart(0), match.capturedEnd(0) });
-        offset = match.capturedEnd(0);
-    }
-}
 
 QString textStreamReading(const QString &path)
 {
@@ -157,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             last.insert(match.key.toString(), match.value.toString());
     }
     QList<std::pair<qsizetype, qsizetype>> expected;
-    if (expressionSpans(withoutLoneSurrogates(text), &expected))
+    if (StringsExpression::spans(StringsExpression::withoutLoneSurrogates(text), &expected))
         FUZZ_CHECK(scanned == expected);
 
     OkelMacDealer dealer;
