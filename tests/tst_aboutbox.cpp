@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString sampleResources = QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources");
+const QString sampleResources = QStringLiteral(OKEL_TEST_DATA "/sample-bundle/Contents/Resources");
 
 // The sample bundle's addresses: %1 is the language's path segment, %2 its
 // pid. The title is the link's on the About page; kinds without one are only
@@ -405,7 +405,7 @@ void tst_AboutBox::loadFailure_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("no file") << QString() << QStringLiteral("could not be found");
-    QTest::newRow("missing file") << QStringLiteral(OKEL_SOURCE_DIR "/no/such/libokel.so")
+    QTest::newRow("missing file") << QStringLiteral(OKEL_TEST_DATA "/no/such/libokel.so")
                                   << QString();
     QTest::newRow("not a plug-in") << QStringLiteral(NOT_A_PLUGIN_FILE) << QString();
     QTest::newRow("another plug-in") << QStringLiteral(OTHER_PLUGIN_FILE)

@@ -394,7 +394,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("PASS   : firstDealers\n");
-    if (!BundleFixture::install(QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources"))) {
+    if (!BundleFixture::install(QStringLiteral(OKEL_TEST_DATA "/sample-bundle/Contents/Resources"))) {
         std::fprintf(stderr, "FAIL!  : cannot lay out the sample bundle\n");
         return 1;
     }

@@ -57,8 +57,8 @@ private slots:
 
 private:
     QTemporaryDir work;
-    QString sampleBundle; // a copy of examples/bundle, outside the build tree
-    QString brokenBundle; // a copy of examples/broken-bundle and tests/data/lint
+    QString sampleBundle; // a copy of data/sample-bundle, outside the build tree
+    QString brokenBundle; // a copy of data/broken-bundle and data/lint
 };
 
 namespace {
@@ -115,7 +115,7 @@ QString makeBundle(const QString &root, const QString &name, const QString &reso
     return copyTree(resources, bundle + QStringLiteral("/Contents/Resources")) ? bundle : QString();
 }
 
-const QString sourceDir = QStringLiteral(OKEL_SOURCE_DIR);
+const QString dataDir = QStringLiteral(OKEL_TEST_DATA);
 
 // The bundle's answers come from the plug-in built with the bundle dealer:
 // the tool's default plug-in, or else the build's second plug-in file.
@@ -134,18 +134,18 @@ void tst_OkelInspect::initTestCase()
 {
     QVERIFY(work.isValid());
     sampleBundle = makeBundle(work.path(), QStringLiteral("Sample.app"),
-                            sourceDir + QStringLiteral("/examples/bundle/Contents/Resources"));
+                            dataDir + QStringLiteral("/sample-bundle/Contents/Resources"));
     QVERIFY(!sampleBundle.isEmpty());
     brokenBundle = makeBundle(work.path(), QStringLiteral("Broken.app"),
-                            sourceDir + QStringLiteral("/examples/broken-bundle/Contents/Resources"));
+                            dataDir + QStringLiteral("/broken-bundle/Contents/Resources"));
     QVERIFY(!brokenBundle.isEmpty());
     // Two more files, in folders the dealer reads for "it" and "nl".
     const QString resources = work.filePath(QStringLiteral("Broken.app/Contents/Resources"));
     QVERIFY(QDir().mkpath(resources + QStringLiteral("/it.lproj")));
     QVERIFY(QDir().mkpath(resources + QStringLiteral("/nl.lproj")));
-    QVERIFY(QFile::copy(QFINDTESTDATA("data/lint/forms.strings"),
+    QVERIFY(QFile::copy(QStringLiteral(OKEL_TEST_DATA "/lint/forms.strings"),
                         resources + QStringLiteral("/it.lproj/InfoPlist.strings")));
-    QVERIFY(QFile::copy(QFINDTESTDATA("data/lint/warnings.strings"),
+    QVERIFY(QFile::copy(QStringLiteral(OKEL_TEST_DATA "/lint/warnings.strings"),
                         resources + QStringLiteral("/nl.lproj/InfoPlist.strings")));
 }
 
@@ -236,17 +236,17 @@ void tst_OkelInspect::inspectErrors()
     QVERIFY2(lines.first().contains(plugin), qPrintable(lines.first()));
 }
 
-// One line per fault class in examples/broken-bundle, each at its line.
+// One line per fault class in broken-bundle, each at its line.
 void tst_OkelInspect::lintFindings()
 {
     const Run result = run(QStringLiteral(OKEL_INSPECT),
                            { QStringLiteral("lint"), QStringLiteral("--json"),
-                             QStringLiteral("examples/broken-bundle") },
-                           sourceDir);
+                             QStringLiteral("broken-bundle") },
+                           dataDir);
     QCOMPARE(result.exitCode, 1);
     const QJsonObject root = parseJson(result.out);
 
-    const QString resources = QStringLiteral("examples/broken-bundle/Contents/Resources/");
+    const QString resources = QStringLiteral("broken-bundle/Contents/Resources/");
     QStringList found;
     for (const QJsonValue &value : root.value(u"findings").toArray()) {
         const QJsonObject finding = value.toObject();
@@ -311,18 +311,18 @@ void tst_OkelInspect::lintFindings()
 void tst_OkelInspect::lintTextForm()
 {
     const Run result = run(QStringLiteral(OKEL_INSPECT),
-                           { QStringLiteral("lint"), QStringLiteral("examples/broken-bundle") },
-                           sourceDir);
+                           { QStringLiteral("lint"), QStringLiteral("broken-bundle") },
+                           dataDir);
     QCOMPARE(result.exitCode, 1);
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() > 3);
     QCOMPARE(lines.at(1),
-             u"examples/broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:5: error: "
+             u"broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:5: error: "
              "the value is not in double quotes; Apple's tools accept that form, the dealer does "
              "not and skips the line: write \"HomeString\" = \"www.example.com\"; [unquoted]");
     QCOMPARE(lines.last(), u"10 errors, 11 warnings, 2 notes in 6 files");
     for (const QString &line : lines.mid(0, lines.size() - 1))
-        QVERIFY2(line.startsWith(u"examples/broken-bundle/Contents/Resources/"), qPrintable(line));
+        QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources/"), qPrintable(line));
 }
 
 void tst_OkelInspect::lintExitCodes_data()
@@ -331,8 +331,8 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("lastLine");
 
-    const QString bundle = QStringLiteral("examples/bundle");
-    const QString warnings = QStringLiteral("tests/data/lint/warnings.strings");
+    const QString bundle = QStringLiteral("sample-bundle");
+    const QString warnings = QStringLiteral("lint/warnings.strings");
     QTest::newRow("sample bundle is clean")
             << QStringList({ bundle }) << 0 << u"0 errors, 0 warnings, 5 notes in 5 files"_qs;
     QTest::newRow("its Resources folder")
@@ -348,14 +348,14 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("expected language missing")
             << QStringList({ QStringLiteral("--expect"), QStringLiteral("en,tw"), bundle }) << 1
             << u"1 error, 0 warnings, 5 notes in 5 files"_qs;
-    QTest::newRow("missing path") << QStringList({ QStringLiteral("examples/no-such-bundle") })
+    QTest::newRow("missing path") << QStringList({ QStringLiteral("no-such-bundle") })
                                   << 2 << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
     QTest::newRow("missing path beside errors")
-            << QStringList({ QStringLiteral("examples/broken-bundle"),
-                             QStringLiteral("examples/no-such-bundle") })
+            << QStringList({ QStringLiteral("broken-bundle"),
+                             QStringLiteral("no-such-bundle") })
             << 2 << u"10 errors, 11 warnings, 2 notes in 6 files"_qs;
     QTest::newRow("folder without bundle")
-            << QStringList({ QStringLiteral("tests/data/lint") }) << 2
+            << QStringList({ QStringLiteral("lint") }) << 2
             << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
     QTest::newRow("unknown expected code")
             << QStringList({ QStringLiteral("--expect"), QStringLiteral("xx"), bundle }) << 2
@@ -368,7 +368,7 @@ void tst_OkelInspect::lintExitCodes()
     QFETCH(int, exitCode);
     QFETCH(QString, lastLine);
     const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList({ QStringLiteral("lint") })
-                                   + arguments, sourceDir);
+                                   + arguments, dataDir);
     QCOMPARE(result.exitCode, exitCode);
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.isEmpty() ? QString() : lines.last(), lastLine);
@@ -521,10 +521,10 @@ void tst_OkelInspect::lintFileKinds()
 // Real bundles are mostly Apple's keys and document types in syntax the
 // dealer skips: by default only what can matter to a host gets a line, and
 // the bundle is judged as the dealer reads it. Each row: the findings shown,
-// as "path below tests/data/lint or examples: severity [check]".
+// as "path below the working folder: severity [check]".
 void tst_OkelInspect::lintWhatMatters_data()
 {
-    QTest::addColumn<QString>("folder"); // the working folder, below the source
+    QTest::addColumn<QString>("folder"); // the working folder, below the test data
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("findings");
@@ -532,24 +532,24 @@ void tst_OkelInspect::lintWhatMatters_data()
     const QString apple = QStringLiteral("apple-style-bundle");
     const QString resources = apple + QStringLiteral("/Contents/Resources/");
     QTest::newRow("Apple-style bundle: its summary notes only")
-            << u"examples"_qs << QStringList({ apple }) << 0
+            << QString() << QStringList({ apple }) << 0
             << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
                              resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
                              resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
     QTest::newRow("Apple-style bundle, strict")
-            << u"examples"_qs << QStringList({ u"--strict"_qs, apple }) << 0
+            << QString() << QStringList({ u"--strict"_qs, apple }) << 0
             << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
                              resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
                              resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
 
     const QString legacy = QStringLiteral("Legacy.app/Contents/Resources");
     QTest::newRow("only Base.lproj and English.lproj: the dealer reads nothing")
-            << u"tests/data/lint"_qs << QStringList({ u"Legacy.app"_qs }) << 1
+            << u"lint"_qs << QStringList({ u"Legacy.app"_qs }) << 1
             << QStringList({ legacy + u"/Base.lproj: warning [unread-folder]"_qs,
                              legacy + u"/English.lproj: warning [unread-folder]"_qs,
                              legacy + u": error [no-strings]"_qs });
     QTest::newRow("the same with --all, the lines of unread folders too")
-            << u"tests/data/lint"_qs << QStringList({ u"--all"_qs, u"Legacy.app"_qs }) << 1
+            << u"lint"_qs << QStringList({ u"--all"_qs, u"Legacy.app"_qs }) << 1
             << QStringList({ legacy + u"/Base.lproj: warning [unread-folder]"_qs,
                              legacy + u"/Base.lproj/InfoPlist.strings:2: error [unquoted]"_qs,
                              legacy + u"/English.lproj: warning [unread-folder]"_qs,
@@ -559,11 +559,11 @@ void tst_OkelInspect::lintWhatMatters_data()
                                       "[text-before-semicolon]"_qs,
                              legacy + u": error [no-strings]"_qs });
     QTest::newRow("only a language outside the table")
-            << u"tests/data/lint"_qs << QStringList({ u"Danish.app"_qs }) << 1
+            << u"lint"_qs << QStringList({ u"Danish.app"_qs }) << 1
             << QStringList({ u"Danish.app/Contents/Resources/da.lproj: warning [unread-folder]"_qs,
                              u"Danish.app/Contents/Resources: error [no-strings]"_qs });
     QTest::newRow("a line break written as \\n in a dealer key")
-            << u"tests/data/lint"_qs << QStringList({ u"escapes.strings"_qs }) << 0
+            << u"lint"_qs << QStringList({ u"escapes.strings"_qs }) << 0
             << QStringList({ u"escapes.strings:1: warning [backslash-escape]"_qs,
                              u"escapes.strings: note [other-uses]"_qs });
 }
@@ -575,7 +575,7 @@ void tst_OkelInspect::lintWhatMatters()
     QFETCH(int, exitCode);
     QFETCH(QStringList, findings);
     const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList({ QStringLiteral("lint") })
-                                   + arguments, sourceDir + u'/' + folder);
+                                   + arguments, folder.isEmpty() ? dataDir : dataDir + u'/' + folder);
     QCOMPARE(result.exitCode, exitCode);
     QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
@@ -596,13 +596,13 @@ void tst_OkelInspect::lintWhatMatters()
 // same findings, none marked summarized, and no note counting them.
 void tst_OkelInspect::lintAllShowsEverything()
 {
-    for (const char *bundle : { "examples/broken-bundle", "examples/apple-style-bundle" }) {
+    for (const char *bundle : { "broken-bundle", "apple-style-bundle" }) {
         const QString path = QString::fromLatin1(bundle);
         auto findings = [&path](const QStringList &options, bool dropSummary) {
             const Run result = run(QStringLiteral(OKEL_INSPECT),
                                    QStringList({ QStringLiteral("lint"), QStringLiteral("--json") })
                                            + options + QStringList({ path }),
-                                   sourceDir);
+                                   dataDir);
             QJsonArray kept;
             for (const QJsonValue &value : parseJson(result.out).value(u"findings").toArray()) {
                 QJsonObject finding = value.toObject();
@@ -622,8 +622,8 @@ void tst_OkelInspect::lintAllShowsEverything()
     // The counts of --all take in every finding.
     const Run all = run(QStringLiteral(OKEL_INSPECT),
                         { QStringLiteral("lint"), QStringLiteral("--all"),
-                          QStringLiteral("examples/apple-style-bundle") },
-                        sourceDir);
+                          QStringLiteral("apple-style-bundle") },
+                        dataDir);
     QCOMPARE(all.exitCode, 1);
     QVERIFY2(all.out.endsWith(u"25 errors, 0 warnings, 9 notes in 3 files\n"), qPrintable(all.out));
 }
@@ -632,11 +632,11 @@ void tst_OkelInspect::lintAllShowsEverything()
 void tst_OkelInspect::lintUnreadablePaths()
 {
     QStringList arguments = { QStringLiteral("lint"), QStringLiteral("--json"),
-                              QStringLiteral("examples/bundle"),
-                              QStringLiteral("examples/no-such-bundle"),
-                              QStringLiteral("tests/data/lint") };
-    QStringList expected = { u"examples/no-such-bundle: no such file or folder"_qs,
-                             u"tests/data/lint: not a bundle, a Resources folder or a .strings "
+                              QStringLiteral("sample-bundle"),
+                              QStringLiteral("no-such-bundle"),
+                              QStringLiteral("lint") };
+    QStringList expected = { u"no-such-bundle: no such file or folder"_qs,
+                             u"lint: not a bundle, a Resources folder or a .strings "
                              "file"_qs };
 #ifdef Q_OS_UNIX
     // root reads any file, whatever its mode.
@@ -650,7 +650,7 @@ void tst_OkelInspect::lintUnreadablePaths()
         expected.append(locked + u": Permission denied"_qs);
     }
 #endif
-    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments, sourceDir);
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments, dataDir);
     QCOMPARE(result.exitCode, 2);
     const QJsonObject root = parseJson(result.out);
     QStringList found;
@@ -777,7 +777,7 @@ void tst_OkelInspect::linkKindSpellings()
 
     const Run compose = run(QStringLiteral(OKEL_INSPECT),
                             { u"compose"_qs, u"--config"_qs,
-                              sourceDir + QStringLiteral("/examples/datacenter.json"), spelling });
+                              dataDir + QStringLiteral("/datacenter.json"), spelling });
     const Run open = run(QStringLiteral(OKEL_INSPECT),
                          QStringList { u"open"_qs, spelling, u"--language"_qs, u"en"_qs }
                                  + inBundle(sampleBundle));

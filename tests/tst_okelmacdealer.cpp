@@ -347,7 +347,7 @@ void tst_OkelMacDealer::languageList()
                                                                  QStringLiteral("en"), QStringLiteral("se") }));
 
     // The sample bundle.
-    QVERIFY(BundleFixture::install(QStringLiteral(OKEL_SOURCE_DIR "/examples/bundle/Contents/Resources")));
+    QVERIFY(BundleFixture::install(QStringLiteral(OKEL_TEST_DATA "/sample-bundle/Contents/Resources")));
     QCOMPARE(sorted(dealer.getLanguageList()),
              (QList<QString> { QStringLiteral("br"), QStringLiteral("cn"), QStringLiteral("de"),
                                QStringLiteral("en"), QStringLiteral("jp") }));
