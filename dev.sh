@@ -29,9 +29,10 @@ packages=(cmake ninja-build g++ qt6-base-dev libgl-dev)
 test_packages=("${packages[@]}" libssl-dev binutils-mingw-w64-x86-64 pkg-config)
 bench_packages=("${packages[@]}" libssl-dev libbenchmark-dev clang-14)
 fuzz_packages=("${packages[@]}" libssl-dev clang-14 libclang-rt-14-dev)
-# The Windows leg: the cross compiler, Wine, and what fetches Qt's source.
+# The Windows leg: the cross compiler, Wine and its fonts (the About box is
+# drawn), and what fetches Qt's source.
 windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
-                  binutils-mingw-w64-x86-64 wine64 xz-utils debian-archive-keyring)
+                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring)
 
 install_missing() {
     local missing=() package
