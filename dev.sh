@@ -227,6 +227,7 @@ command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
+    docs)  install_missing cmake ninja-build g++ qt6-base-dev libgl-dev doxygen; docs ;;
     test)  if [ "${1:-}" = --windows ]; then
                [ $# -eq 1 ] || { echo "usage: $0 test --windows" >&2; exit 2; }
                install_missing "${windows_packages[@]}"; windows_tests
@@ -237,6 +238,5 @@ case "$command" in
     screenshot) install_missing "${packages[@]}"; screenshot ;;
     fuzz)  install_missing "${packages[@]}" clang-14 libclang-rt-14-dev; fuzz "$@" ;;
     bench) install_missing "${packages[@]}" clang-14; bench "$@" ;;
-    docs)  install_missing cmake ninja-build g++ qt6-base-dev libgl-dev doxygen; docs ;;
     *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--clang|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench|docs" >&2; exit 2 ;;
 esac
