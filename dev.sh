@@ -12,6 +12,7 @@
 #   ./dev.sh fuzz [SECONDS]  every fuzz target for SECONDS each, default 60 (build-fuzz/)
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core (OKEL_BENCH_CORE,
 #                     default 0), also in the -O2 and clang builds (build-o2/, build-clang/)
+#   ./dev.sh docs     the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -218,10 +219,22 @@ bench() {
     taskset -c "$core" "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
 }
 
+# ./dev.sh docs: the API reference of the public headers. Doxygen's warnings
+# are errors, so an undocumented public operation fails the run. Only the
+# library's configuration is needed: nothing is compiled.
+docs() {
+    local dir=build-docs
+    cmake -S . -B "$dir" -G Ninja -DOKEL_BUILD_DOCS=ON -DOKEL_BUILD_TESTS=OFF \
+        -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF -DOKEL_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$dir" --target docs
+    echo "API reference: $dir/docs/html/index.html"
+}
+
 command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
+    docs)  install_missing "${packages[@]}" doxygen; docs ;;
     test)  if [ "${1:-}" = --windows ]; then
                [ $# -eq 1 ] || { echo "usage: $0 test --windows" >&2; exit 2; }
                install_missing "${windows_packages[@]}"; windows_tests
@@ -232,5 +245,5 @@ case "$command" in
     screenshot) install_missing "${packages[@]}"; screenshot ;;
     fuzz)  install_missing "${fuzz_packages[@]}"; fuzz "$@" ;;
     bench) install_missing "${bench_packages[@]}"; bench "$@" ;;
-    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--clang|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench" >&2; exit 2 ;;
+    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--clang|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench|docs" >&2; exit 2 ;;
 esac
