@@ -69,7 +69,10 @@ mkdir -p "$work/apt/lists/partial" "$work/apt/parts"
 cat >"$work/apt/sources.list" <<SOURCES
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
 SOURCES
-apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list"
+# Downloads into a root-owned folder run as root, which apt would otherwise
+# warn about for every file.
+apt_options=(-o "APT::Sandbox::User=root"
+             -o "Dir::Etc::SourceList=$work/apt/sources.list"
              -o "Dir::Etc::SourceParts=$work/apt/parts"
              -o "Dir::State::Lists=$work/apt/lists")
 start=$(date +%s)
