@@ -55,8 +55,13 @@ install_missing() {
 # here treats warnings as errors.
 configure_and_build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "$@" >/dev/null
+    configure "$dir" "$@"
     cmake --build "$dir" --parallel
+}
+
+configure() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "$@" >/dev/null
 }
 
 demo() {
@@ -66,7 +71,12 @@ demo() {
         --gui) gui=1 ;;
         *)     echo "usage: $0 demo [--gui]" >&2; exit 2 ;;
     esac
-    configure_and_build "$build_dir"
+    # Only what the runs below use: the tool (with the library it loads) and,
+    # for --gui, the About box.
+    local targets=(okel-inspect)
+    [ "$gui" -eq 1 ] && targets+=(aboutbox)
+    configure "$build_dir"
+    cmake --build "$build_dir" --parallel --target "${targets[@]}"
     local bundle=$build_dir/demo/Sample.app tool=$build_dir/bin/okel-inspect
     # The About box is built into a sample bundle of its own, laid out as installed.
     local aboutbox=$build_dir/share/okel/examples/aboutbox/Sample.app/Contents/MacOS/aboutbox
@@ -121,12 +131,12 @@ run_tests() {
         "")     ;;
         --asan) dir=build-asan; options=(-DOKEL_SANITIZE=address) ;;
         --tsan) dir=build-tsan; options=(-DOKEL_SANITIZE=thread); selection=(-L concurrency) ;;
-        --win-dealer) dir=build-win-dealer; options=(-DOKEL_DEALER=win -DOKEL_BUILD_BENCHMARKS=OFF) ;;
+        --win-dealer) dir=build-win-dealer; options=(-DOKEL_DEALER=win) ;;
         *)      echo "usage: $0 test [--asan|--tsan|--clang|--win-dealer|--windows]" >&2; exit 2 ;;
     esac
     if [[ ${1:-} == --[at]san ]]; then
         # Benchmarks are measured in the plain build only.
-        options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKEL_BUILD_BENCHMARKS=OFF)
+        options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
         sanitizer_env
     fi
     configure_and_build "$dir" "${options[@]}"
@@ -139,7 +149,7 @@ windows_tests() {
     local qt
     qt=$(cmake/windows/build-qt.sh)
     configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
-        -DCMAKE_PREFIX_PATH="$qt" -DOKEL_BUILD_BENCHMARKS=OFF
+        -DCMAKE_PREFIX_PATH="$qt"
     ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
 }
 
@@ -154,8 +164,7 @@ fuzz() {
     fi
     local dir=build-fuzz
     configure_and_build "$dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DOKEL_FUZZ=ON -DOKEL_BUILD_TESTS=OFF -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF \
-        -DOKEL_BUILD_BENCHMARKS=OFF
+        -DOKEL_FUZZ=ON -DOKEL_BUILD_TESTS=OFF -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF
     sanitizer_env
     local name binary pids=() names=()
     while read -r name binary; do
@@ -197,19 +206,19 @@ fuzz() {
 # with its table of ratios.
 bench() {
     local core=${OKEL_BENCH_CORE:-0} software='~0x200020200000000'
-    configure_and_build "$build_dir"
+    configure_and_build "$build_dir" -DOKEL_BUILD_BENCHMARKS=ON
     local binary=$build_dir/bench/bench_aescodec
     echo "== GCC Release: OpenSSL with its default code (AES-NI)"
     taskset -c "$core" "$binary" --benchmark_filter='^(paired|memory)' "$@"
     echo
     echo "== GCC Release: OpenSSL's software AES, 1 MiB texts"
     OPENSSL_ia32cap=$software taskset -c "$core" "$binary" --benchmark_filter='^paired/.*/1MiB' "$@"
-    configure_and_build "$o2_dir" "${o2_options[@]}"
+    configure_and_build "$o2_dir" "${o2_options[@]}" -DOKEL_BUILD_BENCHMARKS=ON
     echo
     echo "== GCC RelWithDebInfo (-O2): OpenSSL's software AES, 1 MiB texts"
     OPENSSL_ia32cap=$software taskset -c "$core" "$o2_dir/bench/bench_aescodec" \
         --benchmark_filter='^paired/.*/1MiB' "$@"
-    configure_and_build "$clang_dir" "${clang_options[@]}"
+    configure_and_build "$clang_dir" "${clang_options[@]}" -DOKEL_BUILD_BENCHMARKS=ON
     echo
     echo "== clang-14 Release: OpenSSL's software AES, 1 MiB texts"
     OPENSSL_ia32cap=$software taskset -c "$core" "$clang_dir/bench/bench_aescodec" \
@@ -225,7 +234,7 @@ bench() {
 docs() {
     local dir=build-docs
     cmake -S . -B "$dir" -G Ninja -DOKEL_BUILD_DOCS=ON -DOKEL_BUILD_TESTS=OFF \
-        -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF -DOKEL_BUILD_BENCHMARKS=OFF >/dev/null
+        -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF >/dev/null
     cmake --build "$dir" --target docs
     echo "API reference: $dir/docs/html/index.html"
 }

@@ -1,8 +1,9 @@
 include(CMakePackageConfigHelpers)
 
-# Install components: runtime (the libraries a host ships), development
-# (headers, import libraries, the CMake and pkg-config files), tools
-# (okel-inspect) and examples (the About box).
+# Install components, each whole on its own: runtime (the library a host
+# ships), development (headers, import library, the CMake and pkg-config
+# files), tools (okel-inspect, its export file and okel_lint_bundle) and
+# examples (the About box). Nothing of the stand-in link manager is installed.
 
 # Hosts link Okel::Okel.
 set_target_properties(okel PROPERTIES EXPORT_NAME Okel)
@@ -11,39 +12,35 @@ install(TARGETS okel EXPORT OkelTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES ${OKEL_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/okel
-    COMPONENT development)
+install(FILES ${OKEL_PUBLIC_HEADERS} ${PROJECT_BINARY_DIR}/include/okel/okel_version.h
+    ${OKEL_CLASS_HEADERS}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/okel COMPONENT development)
 
-# Where okel runs on the stand-in link manager, hosts and their tests drive it
-# through Okel::LinkManagerStandIn.
-if(TARGET okel_linkmanager)
-    install(TARGETS okel_linkmanager EXPORT OkelTargets
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-    install(FILES ${PROJECT_SOURCE_DIR}/dealer/standin/okelstandinlinkmanager.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/okel COMPONENT development)
-endif()
+# The package and okel.pc both name the plug-in file.
+set(okel_plugin_file ${OKEL_PLUGIN_INSTALL_FILE})
 
 set(okel_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Okel)
 install(EXPORT OkelTargets NAMESPACE Okel:: DESTINATION ${okel_cmake_dir} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OkelConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/OkelConfig.cmake
+    ${PROJECT_BINARY_DIR}/OkelConfig.cmake.configured
     INSTALL_DESTINATION ${okel_cmake_dir})
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/OkelConfig.cmake
+    INPUT ${PROJECT_BINARY_DIR}/OkelConfig.cmake.configured)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OkelConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES
     ${PROJECT_BINARY_DIR}/OkelConfig.cmake
     ${PROJECT_BINARY_DIR}/OkelConfigVersion.cmake
-    ${PROJECT_SOURCE_DIR}/cmake/OkelLint.cmake
     DESTINATION ${okel_cmake_dir} COMPONENT development)
 
-# pkg-config, relocatable: the prefix is found from the file's own place.
-if(WIN32)
-    set(okel_plugin ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:okel>)
-else()
-    set(okel_plugin ${CMAKE_INSTALL_LIBDIR}/$<TARGET_SONAME_FILE_NAME:okel>)
+# The package's Tools component: read by OkelConfig.cmake where installed.
+if(TARGET okel-inspect)
+    install(EXPORT OkelToolsTargets NAMESPACE Okel:: DESTINATION ${okel_cmake_dir} COMPONENT tools)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/OkelLint.cmake
+        DESTINATION ${okel_cmake_dir} COMPONENT tools)
 endif()
+
+# pkg-config, relocatable: the prefix is found from the file's own place.
 file(RELATIVE_PATH okel_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" okel_pc_to_prefix "${okel_pc_to_prefix}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/okel.pc.in ${PROJECT_BINARY_DIR}/okel.pc.configured @ONLY)

@@ -22,7 +22,6 @@ function(okel_add_library target)
         target_include_directories(${target} PUBLIC
             $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/${dir}>)
     endforeach()
-    target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated)
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
@@ -32,6 +31,13 @@ function(okel_add_library target)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
+    # On ELF a host that links one okel file and loads another would have the
+    # linked file's definitions answer for both: its vtables, meta-objects and
+    # constructors are found first. Each file binds its own definitions.
+    # (-Bsymbolic-functions is not enough: vtables and meta-objects are data.)
+    if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+        target_link_options(${target} PRIVATE "LINKER:-Bsymbolic")
+    endif()
     if(WIN32)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/okel_version.rc.in
             ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
@@ -47,4 +53,17 @@ function(okel_forwarding_headers)
         file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/include/okel/${name}
             CONTENT "#include \"${PROJECT_SOURCE_DIR}/${header}\"\n")
     endforeach()
+endfunction()
+
+# okel_class_headers(<Class> <header> ...): <okel/Class>, which includes the
+# class's header; the names go to OKEL_CLASS_HEADERS for the install.
+function(okel_class_headers)
+    set(files "")
+    while(ARGN)
+        list(POP_FRONT ARGN class header)
+        set(file ${PROJECT_BINARY_DIR}/include/okel/${class})
+        file(CONFIGURE OUTPUT ${file} CONTENT "#include \"${header}\"\n")
+        list(APPEND files ${file})
+    endwhile()
+    set(OKEL_CLASS_HEADERS ${files} PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,8 @@
 #include "okelplugin.h"
 
 #include "okeldealer.h"
-#include "okel_version_p.h"
+
+#include <okel/okel_version.h>
 
 #if defined(OKEL_DEALER_WIN)
 #  include "okelwindealer.h"
@@ -21,7 +22,7 @@ OkelPlugin::~OkelPlugin() = default;
 
 QString OkelPlugin::getVersion()
 {
-    return QStringLiteral(OKEL_FILE_VERSION);
+    return QStringLiteral(OKEL_VERSION_STRING ".0");
 }
 
 bool OkelPlugin::hasAgentInfo()

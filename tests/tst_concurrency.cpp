@@ -347,14 +347,27 @@ bool dataCenters()
     constexpr int rounds = 50;
     std::vector<std::vector<QStringList>> seen(threadCount);
     // One more thread reads the stand-in's call record meanwhile, as a test
-    // host does; the stand-in guards what it keeps.
+    // host does; the stand-in guards what it keeps. So that the reads overlap
+    // the work whatever the machine's load, every worker, after its first
+    // round, waits until the reader has seen calls in the record; the reader
+    // reads on until the last worker is done.
     std::atomic<int> working { threadCount };
-    qsizetype observed = 0;
+    std::mutex sampledMutex;
+    std::condition_variable sampledCondition;
+    bool sampled = false;
+    std::atomic<int> workersUnseen { 0 };
     runTogether(threadCount + 1, [&](int worker) {
         if (worker == threadCount) {
             while (working.load() > 0) {
-                observed = std::max(observed, OkelStandInLinkManager::calls().size()
-                                                      + OkelStandInLinkManager::languageRequests().size());
+                const qsizetype recorded = OkelStandInLinkManager::calls().size()
+                        + OkelStandInLinkManager::languageRequests().size();
+                if (recorded > 0) {
+                    {
+                        const std::lock_guard<std::mutex> lock(sampledMutex);
+                        sampled = true;
+                    }
+                    sampledCondition.notify_all();
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return;
@@ -367,6 +380,12 @@ bool dataCenters()
             center = std::make_unique<OkelDataCenter>();
         }
         for (int round = 0; round < rounds; ++round) {
+            if (round == 1) {
+                // Bounded only so that a broken reader fails instead of hanging.
+                std::unique_lock<std::mutex> lock(sampledMutex);
+                if (!sampledCondition.wait_for(lock, std::chrono::minutes(2), [&sampled] { return sampled; }))
+                    ++workersUnseen;
+            }
             const int language = (worker + round) % int(centerLanguages.size());
             QStringList answers = centerAnswers(*center, configuration, centerLanguages.at(language));
             answers.prepend(QString::number(language));
@@ -374,7 +393,7 @@ bool dataCenters()
         }
     });
 
-    CHECK(observed > 0);
+    CHECK_EQUAL(workersUnseen.load(), 0);
     for (int worker = 0; worker < threadCount; ++worker) {
         CHECK_EQUAL(int(seen[worker].size()), rounds);
         for (QStringList answers : seen[worker]) {

@@ -12,8 +12,7 @@
 
 #include <algorithm>
 
-// The plug-in built with the Windows dealer, loaded as a host loads it. This
-// test does not link okel itself: the plug-in's own dealer must answer.
+// The plug-in built with the Windows dealer, loaded as a host loads it.
 using StandIn = OkelStandInLinkManager;
 
 class tst_OkelWinPlugin : public QObject

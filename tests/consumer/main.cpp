@@ -1,12 +1,16 @@
 // A host outside okel's tree: it links the installed library and loads the
 // installed plug-in.
-#include <okel/aescodec.h>
-#include <okel/okeldatacenter.h>
-#include <okel/okelinterface.h>
+#include <okel/AESCodec>
+#include <okel/OkelDataCenter>
+#include <okel/OkelInterface>
 #include <okel/okelmacdealer.h>
+#include <okel/okel_version.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPluginLoader>
+
+static_assert(OKEL_VERSION == OKEL_VERSION_CHECK(OKEL_VERSION_MAJOR, OKEL_VERSION_MINOR, OKEL_VERSION_PATCH));
+static_assert(OKEL_VERSION >= OKEL_VERSION_CHECK(1, 2, 0) && OKEL_VERSION < OKEL_VERSION_CHECK(2, 0, 0));
 
 int main(int argc, char *argv[])
 {
@@ -16,7 +20,9 @@ int main(int argc, char *argv[])
 
     QPluginLoader loader(QStringLiteral(OKEL_PLUGIN_FILE));
     auto *okel = qobject_cast<OkelInterface *>(loader.instance());
-    if (!okel || okel->getVersion() != QLatin1String("1.2.1.0"))
+    // The installed version header and the plug-in tell the same version.
+    if (!okel || okel->getVersion() != QLatin1String("1.2.1.0")
+        || okel->getVersion() != QLatin1String(OKEL_VERSION_STRING ".0"))
         return 11;
 
     OkelMacDealer dealer;

@@ -10,6 +10,12 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 
+#include <okel/aescodec.h>
+
+#if !defined(Q_OS_WIN)
+#  include <dlfcn.h>
+#endif
+
 namespace {
 
 // A string file the dealer would read: regular, and within its size bound.
@@ -30,6 +36,19 @@ bool copyStringsFiles(const QString &from, const QString &to)
     }
     return true;
 }
+
+#if !defined(Q_OS_WIN)
+// The folder of the okel library this process runs on. The copy of the tool
+// lies outside its install, where its relative run path finds no library, so
+// it is told this folder; on Windows the DLLs beside the tool go on PATH.
+QString linkedLibraryFolder()
+{
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<const void *>(&AESCodec::RemovePadding), &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+#endif
 
 } // namespace
 
@@ -77,6 +96,17 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     environment.insert(QStringLiteral("PATH"),
                        QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
                                + u';' + environment.value(QStringLiteral("PATH")));
+#else
+#  if defined(Q_OS_MACOS)
+    const QString searchPath = QStringLiteral("DYLD_LIBRARY_PATH");
+#  else
+    const QString searchPath = QStringLiteral("LD_LIBRARY_PATH");
+#  endif
+    const QString libraries = linkedLibraryFolder();
+    if (!libraries.isEmpty()) {
+        const QString previous = environment.value(searchPath);
+        environment.insert(searchPath, previous.isEmpty() ? libraries : libraries + u':' + previous);
+    }
 #endif
     process.setProcessEnvironment(environment);
     process.start(program, arguments + QStringList { QStringLiteral("--plugin"), plugin });

@@ -1,5 +1,5 @@
 #include "commands_p.h"
-#include "okel_version_p.h"
+#include <okel/okel_version.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -88,7 +88,7 @@ int usage(const char *unknown)
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("okel-inspect"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(OKEL_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OKEL_VERSION_STRING));
 
     QStringList arguments = commandLine(argc, argv);
     arguments.removeFirst();
