@@ -1,9 +1,11 @@
+#include "cli_p.h"
 #include "commands_p.h"
 #include "okel_version_p.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -83,6 +85,21 @@ int usage(const char *unknown)
     return 2;
 }
 
+// help's own usage: on standard output when asked for, on standard error
+// (and exit 2) when help was given more than one command.
+int helpUsage(FILE *stream)
+{
+    QByteArray names;
+    for (const Command &command : commands)
+        names += QByteArray(names.isEmpty() ? "" : ", ") + command.name;
+    fprintf(stream,
+            "Usage: okel-inspect help [COMMAND]\n"
+            "Prints the options of COMMAND, or of inspect when none is named.\n\n"
+            "Commands: %s\n",
+            names.constData());
+    return stream == stdout ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,10 +113,15 @@ int main(int argc, char *argv[])
     // "help [COMMAND]" is the command's --help.
     if (!arguments.isEmpty() && arguments.first() == u"help") {
         arguments.removeFirst();
-        if (arguments.size() > 1)
-            return usage(nullptr);
-        arguments = { arguments.isEmpty() ? QStringLiteral("inspect") : arguments.first(),
-                      QStringLiteral("--help") };
+        const QString topic = arguments.value(0, QStringLiteral("inspect"));
+        if (arguments.size() > 1 || topic == u"help" || topic == u"--help" || topic == u"-h")
+            return helpUsage(arguments.size() > 1 ? stderr : stdout);
+        if (std::none_of(std::begin(commands), std::end(commands), [&topic](const Command &c) {
+                return topic == QLatin1String(c.name);
+            })) {
+            return usage(qPrintable(Cli::escaped(topic)));
+        }
+        arguments = { topic, QStringLiteral("--help") };
     }
 
     // Without a command name the tool inspects.
