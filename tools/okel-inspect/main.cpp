@@ -85,19 +85,16 @@ int usage(const char *unknown)
     return 2;
 }
 
-// help's own usage: on standard output when asked for, on standard error
-// (and exit 2) when help was given more than one command.
-int helpUsage(FILE *stream)
+int helpUsage()
 {
     QByteArray names;
     for (const Command &command : commands)
         names += QByteArray(names.isEmpty() ? "" : ", ") + command.name;
-    fprintf(stream,
-            "Usage: okel-inspect help [COMMAND]\n"
-            "Prints the options of COMMAND, or of inspect when none is named.\n\n"
-            "Commands: %s\n",
-            names.constData());
-    return stream == stdout ? 0 : 2;
+    printf("Usage: okel-inspect help [COMMAND]\n"
+           "Prints the options of COMMAND, or of inspect when none is named.\n\n"
+           "Commands: %s\n",
+           names.constData());
+    return 0;
 }
 
 } // namespace
@@ -114,8 +111,12 @@ int main(int argc, char *argv[])
     if (!arguments.isEmpty() && arguments.first() == u"help") {
         arguments.removeFirst();
         const QString topic = arguments.value(0, QStringLiteral("inspect"));
-        if (arguments.size() > 1 || topic == u"help" || topic == u"--help" || topic == u"-h")
-            return helpUsage(arguments.size() > 1 ? stderr : stdout);
+        if (arguments.size() > 1) {
+            fprintf(stderr, "okel-inspect: help takes one command; usage: okel-inspect help [COMMAND]\n");
+            return 2;
+        }
+        if (topic == u"help" || topic == u"--help" || topic == u"-h")
+            return helpUsage();
         if (std::none_of(std::begin(commands), std::end(commands), [&topic](const Command &c) {
                 return topic == QLatin1String(c.name);
             })) {
