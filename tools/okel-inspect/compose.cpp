@@ -71,7 +71,8 @@ QStringList numbersReadAsText(const QJsonObject &json, const QVariantMap &config
                 .arg(key, value.toString());
     };
     QStringList warnings;
-    for (const QString &key : { QStringLiteral("KEL_Link_Address"), QStringLiteral("ShortVersion") }) {
+    for (const QString &key :
+         { QStringLiteral("KEL_Link_Address"), QStringLiteral("ShortVersion") }) {
         if (json.value(key).isDouble())
             warnings.append(warning(key, configuration.value(key)));
     }
@@ -98,8 +99,8 @@ int runCompose(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral(
             "Composes product links with an OkelDataCenter from a JSON configuration.\n"
             "KIND is a link kind (LinkBuy, Buy, buy, 4 or -1); without one, all 15 are shown.\n"
-            "Unknown and missing configuration keys, and numbers where the data center reads text,\n"
-            "are warned about; --strict makes them fail."));
+            "Unknown and missing configuration keys, and numbers where the data center reads\n"
+            "text, are warned about; --strict makes them fail."));
     parser.addHelpOption();
     const QCommandLineOption configOption(QStringLiteral("config"),
             QStringLiteral("The configuration: a JSON object with the data center's keys."),

@@ -85,6 +85,7 @@ int usage(const char *unknown)
     return 2;
 }
 
+// help's own usage, naming every command of the table.
 int helpUsage()
 {
     QByteArray names;
@@ -112,16 +113,17 @@ int main(int argc, char *argv[])
         arguments.removeFirst();
         const QString topic = arguments.value(0, QStringLiteral("inspect"));
         if (arguments.size() > 1) {
-            fprintf(stderr, "okel-inspect: help takes one command; usage: okel-inspect help [COMMAND]\n");
+            fprintf(stderr, "okel-inspect: help takes one command; usage: okel-inspect help "
+                            "[COMMAND]\n");
             return 2;
         }
         if (topic == u"help" || topic == u"--help" || topic == u"-h")
             return helpUsage();
-        if (std::none_of(std::begin(commands), std::end(commands), [&topic](const Command &c) {
-                return topic == QLatin1String(c.name);
-            })) {
+        const auto isTopic = [&topic](const Command &candidate) {
+            return topic == QLatin1String(candidate.name);
+        };
+        if (std::none_of(std::begin(commands), std::end(commands), isTopic))
             return usage(qPrintable(Cli::escaped(topic)));
-        }
         arguments = { topic, QStringLiteral("--help") };
     }
 
