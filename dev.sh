@@ -83,11 +83,15 @@ demo() {
     rm -rf "$bundle"
     mkdir -p "$bundle/Contents"
     cp -r examples/bundle/Contents/Resources "$bundle/Contents/"
-    echo "== okel-inspect --bundle $bundle --language en --app-version 2.0 --track-id T1 --stid S1"
-    "$tool" --bundle "$bundle" --language en --app-version 2.0 --track-id T1 --stid S1
+    # Both runs are the same host but for its language. UpgradeURL is a page
+    # of the sample bundle's own, for LinkOther.
+    local options=(--app-version 2.0 --track-id T1 --stid S1 --other UpgradeURL)
+    echo "== okel-inspect --bundle $bundle --language en ${options[*]}"
+    "$tool" --bundle "$bundle" --language en "${options[@]}"
+    echo "(T1 is in every link twice: the library sends the track id under both names, rnclid and cross_end_id.)"
     echo
-    echo "== okel-inspect --bundle $bundle --language jp"
-    "$tool" --bundle "$bundle" --language jp
+    echo "== okel-inspect --bundle $bundle --language jp ${options[*]}"
+    "$tool" --bundle "$bundle" --language jp "${options[@]}"
     [ "$gui" -eq 1 ] || return 0
     echo
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -239,9 +243,23 @@ docs() {
     echo "API reference: $dir/docs/html/index.html"
 }
 
+# ./dev.sh --help: one line per command.
+help() {
+    cat <<EOF
+usage: $0 COMMAND [options]
+  demo [--gui]     build, lay out the sample bundle and inspect it; --gui: then show the About box
+  test [VARIANT]   build and run the whole suite (build/); VARIANT: --asan, --tsan, --clang, --win-dealer or --windows
+  fuzz [SECONDS]   every fuzz target for SECONDS each, default 60 (build-fuzz/)
+  bench            the benchmarks, pinned to one core (OKEL_BENCH_CORE, default 0)
+  docs             the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
+  screenshot       regenerate examples/aboutbox/aboutbox.png (offscreen)
+EOF
+}
+
 command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
+    ""|-h|--help) help ;;
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
     docs)  install_missing "${packages[@]}" doxygen; docs ;;
     test)  if [ "${1:-}" = --windows ]; then
@@ -254,5 +272,5 @@ case "$command" in
     screenshot) install_missing "${packages[@]}"; screenshot ;;
     fuzz)  install_missing "${fuzz_packages[@]}"; fuzz "$@" ;;
     bench) install_missing "${bench_packages[@]}"; bench "$@" ;;
-    *)     echo "usage: $0 demo [--gui]|test [--asan|--tsan|--clang|--win-dealer|--windows]|fuzz [SECONDS]|screenshot|bench|docs" >&2; exit 2 ;;
+    *)     echo "$0: unknown command $command; $0 --help lists them" >&2; exit 2 ;;
 esac

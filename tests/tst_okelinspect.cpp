@@ -147,6 +147,7 @@ void tst_OkelInspect::initTestCase()
                         resources + QStringLiteral("/it.lproj/InfoPlist.strings")));
     QVERIFY(QFile::copy(QStringLiteral(OKEL_TEST_DATA "/lint/warnings.strings"),
                         resources + QStringLiteral("/nl.lproj/InfoPlist.strings")));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("Empty/en.lproj"))));
 }
 
 void tst_OkelInspect::inspectTable()
@@ -154,21 +155,24 @@ void tst_OkelInspect::inspectTable()
     const Run result = run(QStringLiteral(OKEL_INSPECT), QStringList { QStringLiteral("--language"), QStringLiteral("en"),
                                                      QStringLiteral("--app-version"), QStringLiteral("2.0"),
                                                      QStringLiteral("--track-id"), QStringLiteral("T"),
-                                                     QStringLiteral("--stid"), QStringLiteral("S") }
+                                                     QStringLiteral("--stid"), QStringLiteral("S"),
+                                                     QStringLiteral("--other"), QStringLiteral("UpgradeURL") }
                                            + inBundle(sampleBundle));
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = result.out.split(u'\n');
     auto row = [&lines](const QString &label) {
         for (const QString &line : lines) {
             if (line.startsWith(label + u' '))
-                return line.mid(22);
+                return line.mid(qMax(22, int(label.size()) + 1));
         }
         return QStringLiteral("(no row)");
     };
     QCOMPARE(row(QStringLiteral("Version")), u"1.2.1.0");
     QCOMPARE(row(QStringLiteral("LinkBuy")),
              u"https://store.example.com/buy?pid=7101&v=2.0&rnclid=T&cross_end_id=T&stid=S");
-    QCOMPARE(row(QStringLiteral("LinkOther")), u"(empty)");
+    // A label as wide as the column keeps its space.
+    QCOMPARE(row(QStringLiteral("LinkOther (UpgradeURL)")),
+             u"https://store.example.com/upgrade?pid=7101&v=2.0&rnclid=T&cross_end_id=T&stid=S");
     QCOMPARE(row(QStringLiteral("Pid")), u"7101");
     QCOMPARE(row(QStringLiteral("Agent information")), u"no");
     QCOMPARE(row(QStringLiteral("Languages")), u"br, cn, de, en, jp");
@@ -348,15 +352,24 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("expected language missing")
             << QStringList({ QStringLiteral("--expect"), QStringLiteral("en,tw"), bundle }) << 1
             << u"1 error, 0 warnings, 5 notes in 5 files"_qs;
+    // Nothing read, nothing found: the line on standard error is all there is.
     QTest::newRow("missing path") << QStringList({ QStringLiteral("no-such-bundle") })
-                                  << 2 << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
+                                  << 2 << QString();
     QTest::newRow("missing path beside errors")
             << QStringList({ QStringLiteral("broken-bundle"),
                              QStringLiteral("no-such-bundle") })
             << 2 << u"10 errors, 11 warnings, 2 notes in 6 files"_qs;
     QTest::newRow("folder without bundle")
-            << QStringList({ QStringLiteral("lint") }) << 2
-            << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
+            << QStringList({ QStringLiteral("lint") }) << 2 << QString();
+    QTest::newRow("one .lproj folder")
+            << QStringList({ bundle + QStringLiteral("/Contents/Resources/en.lproj/") }) << 0
+            << u"0 errors, 0 warnings, 1 note in 1 file"_qs;
+    QTest::newRow(".lproj folder no code reads")
+            << QStringList({ QStringLiteral("--strict"),
+                             QStringLiteral("broken-bundle/Contents/Resources/sv.lproj") })
+            << 1 << u"0 errors, 1 warning, 0 notes in 1 file"_qs;
+    QTest::newRow(".lproj folder without its file")
+            << QStringList({ work.filePath(QStringLiteral("Empty/en.lproj")) }) << 2 << QString();
     QTest::newRow("unknown expected code")
             << QStringList({ QStringLiteral("--expect"), QStringLiteral("xx"), bundle }) << 2
             << QString();
@@ -636,8 +649,8 @@ void tst_OkelInspect::lintUnreadablePaths()
                               QStringLiteral("no-such-bundle"),
                               QStringLiteral("lint") };
     QStringList expected = { u"no-such-bundle: no such file or folder"_qs,
-                             u"lint: not a bundle, a Resources folder or a .strings "
-                             "file"_qs };
+                             u"lint: not a bundle, a Resources folder, a .lproj folder or a "
+                             ".strings file"_qs };
 #ifdef Q_OS_UNIX
     // root reads any file, whatever its mode.
     if (geteuid() != 0) {
@@ -821,19 +834,39 @@ void tst_OkelInspect::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("error"); // the tool's one line on standard error, if any
 
-    QTest::newRow("--version") << QStringList { u"--version"_qs } << 0 << u"okel-inspect 1.2.1"_qs;
+    QTest::newRow("--version") << QStringList { u"--version"_qs } << 0 << u"okel-inspect 1.2.1"_qs
+                               << QString();
     QTest::newRow("-v as a value is no version")
             << (QStringList { u"--other"_qs, u"-v"_qs, u"--json"_qs } + inBundle(sampleBundle)) << 0
-            << u"{"_qs;
-    QTest::newRow("help") << QStringList { u"help"_qs } << 0 << u"Usage: okel-inspect [options]"_qs;
+            << u"{"_qs << QString();
+    QTest::newRow("help") << QStringList { u"help"_qs } << 0 << u"Usage: okel-inspect [options]"_qs
+                          << QString();
     QTest::newRow("help open") << QStringList { u"help"_qs, u"open"_qs } << 0
-                               << u"Usage: okel-inspect open [options] kind"_qs;
+                               << u"Usage: okel-inspect open [options] kind"_qs << QString();
     QTest::newRow("help compose") << QStringList { u"help"_qs, u"compose"_qs } << 0
-                                  << u"Usage: okel-inspect compose [options] [KIND...]"_qs;
+                                  << u"Usage: okel-inspect compose [options] [KIND...]"_qs
+                                  << QString();
     QTest::newRow("help lint") << QStringList { u"help"_qs, u"lint"_qs } << 0
-                               << u"Usage: okel-inspect lint [options] path..."_qs;
-    QTest::newRow("unknown command") << QStringList { u"frobnicate"_qs } << 2 << QString();
+                               << u"Usage: okel-inspect lint [options] path..."_qs << QString();
+    QTest::newRow("help help") << QStringList { u"help"_qs, u"help"_qs } << 0
+                               << u"Usage: okel-inspect help [COMMAND]"_qs << QString();
+    QTest::newRow("help of an unknown command")
+            << QStringList { u"help"_qs, u"bogus"_qs } << 2 << QString()
+            << u"okel-inspect: unknown command bogus; okel-inspect help lists them"_qs;
+    QTest::newRow("help of two commands") << QStringList { u"help"_qs, u"lint"_qs, u"open"_qs }
+                                          << 2 << QString()
+            << u"okel-inspect: help takes one command; usage: okel-inspect help [COMMAND]"_qs;
+    QTest::newRow("unknown command") << QStringList { u"frobnicate"_qs } << 2 << QString()
+            << u"okel-inspect: unknown command frobnicate; okel-inspect help lists them"_qs;
+    // Codes are compared as the dealer compares them; only the hint ignores case.
+    QTest::newRow("lint --expect in capitals")
+            << QStringList { u"lint"_qs, u"--expect"_qs, u"en,JP"_qs, sampleBundle } << 2 << QString()
+            << u"okel-inspect lint: JP is not a language code; did you mean jp?"_qs;
+    QTest::newRow("lint --expect, no code in any case")
+            << QStringList { u"lint"_qs, u"--expect"_qs, u"ja"_qs, sampleBundle } << 2 << QString()
+            << u"okel-inspect lint: ja is not a language code"_qs;
 }
 
 void tst_OkelInspect::commandLine()
@@ -841,10 +874,12 @@ void tst_OkelInspect::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, firstLine);
+    QFETCH(QString, error);
 
     const Run result = run(QStringLiteral(OKEL_INSPECT), arguments);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out.section(u'\n', 0, 0), firstLine);
+    QCOMPARE(toolLines(result.err).value(0), error);
 }
 
 // File contents never reach the terminal as control characters.

@@ -180,8 +180,8 @@ void tst_OkelInspectCompose::notAFile()
     QCOMPARE(result.err.count(u'\n'), 1);
 }
 
-// Keys the data center does not know, and keys it lacks, are said; --strict
-// makes them fail.
+// Keys the data center does not know, keys it lacks and numbers it reads as
+// text are said; --strict makes them fail.
 void tst_OkelInspectCompose::configurationWarnings_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -205,6 +205,34 @@ void tst_OkelInspectCompose::configurationWarnings_data()
     };
     QTest::newRow("misspelt key") << misspelt << false << 0 << told << u"/go?pid=1&a=db&v=5.0"_qs;
     QTest::newRow("misspelt key, strict") << misspelt << true << 1 << told << u"/go?pid=1&a=db&v=5.0"_qs;
+
+    // Numbers where text is read: the warning names the key and the text
+    // that goes out. Product ids may be numbers.
+    const QByteArray numbers = R"({ "KEL_Link_Address": "https://b", "ShortVersion": 5.0,
+        "AboutUrlDisplayString": { "en": "www.b", "cn": 2024 },
+        "Language2Pid_ConversionTable": { "en": 1 },
+        "Custom_Link_Parameters": { "x": 1.50, "y": "7" } })";
+    const QStringList numbersTold = {
+        u"okel-inspect compose: warning: ShortVersion is a JSON number; the data center uses it "
+        "as the text \"5\" (quote it to keep it as written)"_qs,
+        u"okel-inspect compose: warning: AboutUrlDisplayString.cn is a JSON number; the data "
+        "center uses it as the text \"2024\" (quote it to keep it as written)"_qs,
+        u"okel-inspect compose: warning: Custom_Link_Parameters.x is a JSON number; the data "
+        "center uses it as the text \"1.5\" (quote it to keep it as written)"_qs,
+    };
+    QTest::newRow("numbers read as text") << numbers << false << 0 << numbersTold
+                                          << u"https://b/go?pid=1&a=db&v=5"_qs;
+    QTest::newRow("numbers read as text, strict") << numbers << true << 1 << numbersTold
+                                                  << u"https://b/go?pid=1&a=db&v=5"_qs;
+    QTest::newRow("a number for the base address")
+            << QByteArray(R"({ "KEL_Link_Address": 10, "ShortVersion": "5.0",
+                   "AboutUrlDisplayString": {}, "Language2Pid_ConversionTable": { "en": "1" },
+                   "Custom_Link_Parameters": {} })")
+            << false << 0
+            << QStringList { u"okel-inspect compose: warning: KEL_Link_Address is a JSON number; "
+                             "the data center uses it as the text \"10\" (quote it to keep it as "
+                             "written)"_qs }
+            << u"10/go?pid=1&a=db&v=5.0"_qs;
 }
 
 void tst_OkelInspectCompose::configurationWarnings()

@@ -21,8 +21,9 @@ QString shown(const QString &text)
 
 void printRow(QTextStream &out, const QString &label, const QString &value)
 {
-    out << qSetFieldWidth(22) << Qt::left << Cli::escaped(label) << qSetFieldWidth(0)
-        << Cli::escaped(value) << Qt::endl;
+    // A label as wide as the column ("LinkOther (UpgradeURL)") keeps a space
+    // before its value.
+    out << Cli::escaped(label).leftJustified(21) << ' ' << Cli::escaped(value) << Qt::endl;
 }
 
 // The data center's keys; a configuration is a few hundred bytes.
@@ -59,6 +60,34 @@ QString nearestKey(const QString &key)
     return QString();
 }
 
+// The data center reads these as text, with QVariant::toString(): a JSON
+// number there loses how it was written ("ShortVersion": 5.0 sends v=5). The
+// product ids may be numbers; that table is left out.
+QStringList numbersReadAsText(const QJsonObject &json, const QVariantMap &configuration)
+{
+    const auto warning = [](const QString &key, const QVariant &value) {
+        return QStringLiteral("%1 is a JSON number; the data center uses it as the text \"%2\" "
+                              "(quote it to keep it as written)")
+                .arg(key, value.toString());
+    };
+    QStringList warnings;
+    for (const QString &key :
+         { QStringLiteral("KEL_Link_Address"), QStringLiteral("ShortVersion") }) {
+        if (json.value(key).isDouble())
+            warnings.append(warning(key, configuration.value(key)));
+    }
+    for (const QString &key : { QStringLiteral("AboutUrlDisplayString"),
+                                QStringLiteral("Custom_Link_Parameters") }) {
+        const QJsonObject table = json.value(key).toObject();
+        const QVariantMap values = configuration.value(key).toMap();
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+            if (it->isDouble())
+                warnings.append(warning(key + u'.' + it.key(), values.value(it.key())));
+        }
+    }
+    return warnings;
+}
+
 } // namespace
 
 int runCompose(const QStringList &arguments)
@@ -70,7 +99,8 @@ int runCompose(const QStringList &arguments)
     parser.setApplicationDescription(QStringLiteral(
             "Composes product links with an OkelDataCenter from a JSON configuration.\n"
             "KIND is a link kind (LinkBuy, Buy, buy, 4 or -1); without one, all 15 are shown.\n"
-            "Unknown and missing configuration keys are warned about; --strict makes them fail."));
+            "Unknown and missing configuration keys, and numbers where the data center reads\n"
+            "text, are warned about; --strict makes them fail."));
     parser.addHelpOption();
     const QCommandLineOption configOption(QStringLiteral("config"),
             QStringLiteral("The configuration: a JSON object with the data center's keys."),
@@ -83,7 +113,7 @@ int runCompose(const QStringList &arguments)
     const QCommandLineOption jsonOption(QStringLiteral("json"),
             QStringLiteral("Print the answers as JSON, for scripts."));
     const QCommandLineOption strictOption(QStringLiteral("strict"),
-            QStringLiteral("Exit 1 when the configuration has unknown or missing keys."));
+            QStringLiteral("Exit 1 when the configuration has warnings."));
     parser.addOptions({ configOption, languageOption, otherOption, jsonOption, strictOption });
     parser.addPositionalArgument(QStringLiteral("kind"), QStringLiteral("Link kinds to compose."),
                                  QStringLiteral("[KIND...]"));
@@ -165,6 +195,7 @@ int runCompose(const QStringList &arguments)
         if (!configuration.contains(key))
             warnings.append(QStringLiteral("no %1").arg(key));
     }
+    warnings += numbersReadAsText(document.object(), configuration);
     for (const QString &warning : std::as_const(warnings))
         err << "okel-inspect compose: warning: " << Cli::escaped(warning) << Qt::endl;
 

@@ -21,8 +21,9 @@ QString shown(const QString &text)
 // Texts from the plug-in and from files are escaped: they go to a terminal.
 void printRow(QTextStream &out, const QString &label, const QString &value)
 {
-    out << qSetFieldWidth(22) << Qt::left << Cli::escaped(label) << qSetFieldWidth(0)
-        << Cli::escaped(value) << Qt::endl;
+    // A label as wide as the column ("LinkOther (UpgradeURL)") keeps a space
+    // before its value.
+    out << Cli::escaped(label).leftJustified(21) << ' ' << Cli::escaped(value) << Qt::endl;
 }
 
 } // namespace

@@ -186,6 +186,12 @@ public:
                     << Cli::escaped(item.finding.message) << " [" << item.finding.check << ']'
                     << Qt::endl;
             }
+            // A run that read nothing and found nothing has only its
+            // unreadable paths to say, and has said them on standard error.
+            if (files == 0 && findings.isEmpty() && !unreadable.isEmpty()) {
+                out.flush();
+                return;
+            }
             out << counted(counts[int(Severity::Error)], "error") << ", "
                 << counted(counts[int(Severity::Warning)], "warning") << ", "
                 << counted(counts[int(Severity::Note)], "note") << " in "
@@ -290,6 +296,16 @@ void lintResources(const QString &resources, const Options &options, Report *rep
     }
 }
 
+// One <folder>.lproj, judged as in its bundle: a folder that no language code
+// reads gets its warning, and its file's findings only with --all.
+void lintFolder(const QString &folder, const Options &options, Report *report)
+{
+    const auto finding = OkelLint::checkFolder(QFileInfo(folder).fileName().chopped(6));
+    if (finding)
+        report->add(folder, *finding);
+    lintFile(folder + QStringLiteral("/InfoPlist.strings"), !finding, options, report);
+}
+
 } // namespace
 
 int runLint(const QStringList &arguments)
@@ -322,7 +338,8 @@ int runLint(const QStringList &arguments)
                            "those of keys it does not use and of folders it never opens."));
     parser.addOptions({ jsonOption, strictOption, expectOption, allOption });
     parser.addPositionalArgument(QStringLiteral("path"),
-            QStringLiteral("A bundle, its Resources folder or a .strings file."),
+            QStringLiteral("A bundle, its Resources folder, one of its .lproj folders or a "
+                           ".strings file."),
             QStringLiteral("path..."));
     if (!parser.parse(arguments)) {
         err << "okel-inspect lint: " << Cli::escaped(parser.errorText()) << Qt::endl;
@@ -334,7 +351,8 @@ int runLint(const QStringList &arguments)
     }
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty()) {
-        err << "okel-inspect lint: needs a bundle, a Resources folder or a .strings file"
+        err << "okel-inspect lint: needs a bundle, a Resources folder, a .lproj folder or a "
+               ".strings file"
             << Qt::endl;
         return 2;
     }
@@ -347,8 +365,13 @@ int runLint(const QStringList &arguments)
             // The dealer reads en.lproj for a code it does not know; expecting one
             // is a typing error, not a fault of the bundle.
             if (!OkelBundle::isLanguageCode(code.trimmed())) {
+                // Codes stay case-sensitive, as the dealer compares them.
+                const QString lower = code.trimmed().toLower();
                 err << "okel-inspect lint: " << Cli::escaped(code.trimmed())
-                    << " is not a language code" << Qt::endl;
+                    << " is not a language code";
+                if (OkelBundle::isLanguageCode(lower))
+                    err << "; did you mean " << lower << '?';
+                err << Qt::endl;
                 return 2;
             }
             options.expected.append(code.trimmed());
@@ -367,9 +390,11 @@ int runLint(const QStringList &arguments)
                               options, &report);
             } else if (!dir.entryList({ QStringLiteral("*.lproj") }, QDir::Dirs).isEmpty()) {
                 lintResources(QDir::cleanPath(path), options, &report);
+            } else if (QDir::cleanPath(path).endsWith(QStringLiteral(".lproj"))) {
+                lintFolder(QDir::cleanPath(path), options, &report);
             } else {
-                report.addUnreadable(path, QStringLiteral("not a bundle, a Resources folder or "
-                                                          "a .strings file"));
+                report.addUnreadable(path, QStringLiteral("not a bundle, a Resources folder, "
+                                                          "a .lproj folder or a .strings file"));
             }
         } else {
             lintFile(path, true, options, &report);

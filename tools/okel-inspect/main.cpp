@@ -1,9 +1,11 @@
+#include "cli_p.h"
 #include "commands_p.h"
 #include <okel/okel_version.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -83,6 +85,19 @@ int usage(const char *unknown)
     return 2;
 }
 
+// help's own usage, naming every command of the table.
+int helpUsage()
+{
+    QByteArray names;
+    for (const Command &command : commands)
+        names += QByteArray(names.isEmpty() ? "" : ", ") + command.name;
+    printf("Usage: okel-inspect help [COMMAND]\n"
+           "Prints the options of COMMAND, or of inspect when none is named.\n\n"
+           "Commands: %s\n",
+           names.constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,10 +111,20 @@ int main(int argc, char *argv[])
     // "help [COMMAND]" is the command's --help.
     if (!arguments.isEmpty() && arguments.first() == u"help") {
         arguments.removeFirst();
-        if (arguments.size() > 1)
-            return usage(nullptr);
-        arguments = { arguments.isEmpty() ? QStringLiteral("inspect") : arguments.first(),
-                      QStringLiteral("--help") };
+        const QString topic = arguments.value(0, QStringLiteral("inspect"));
+        if (arguments.size() > 1) {
+            fprintf(stderr, "okel-inspect: help takes one command; usage: okel-inspect help "
+                            "[COMMAND]\n");
+            return 2;
+        }
+        if (topic == u"help" || topic == u"--help" || topic == u"-h")
+            return helpUsage();
+        const auto isTopic = [&topic](const Command &candidate) {
+            return topic == QLatin1String(candidate.name);
+        };
+        if (std::none_of(std::begin(commands), std::end(commands), isTopic))
+            return usage(qPrintable(Cli::escaped(topic)));
+        arguments = { topic, QStringLiteral("--help") };
     }
 
     // Without a command name the tool inspects.
