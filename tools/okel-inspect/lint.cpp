@@ -395,8 +395,8 @@ int runLint(const QStringList &arguments)
             QStringLiteral("Rewrite in place what has one fix, in lines of the keys the dealer "
                            "reads: quotes around an unquoted key or value, a missing \";\", "
                            "the byte-order mark of a UTF-16 file without one. Nothing else "
-                           "changes: encoding, mark, line ends and other tools' entries stay. "
-                           "Each file is written whole or not at all; folders are not renamed. "
+                           "changes: encoding, mark, line ends and other tools' entries stay, "
+                           "and an entry over lines stays a finding. Each file is written whole or not at all; folders are not renamed. "
                            "Reports what remains, and the fixes per file on stderr; the exit "
                            "code is that of the fixed files (2 if one cannot be written)."));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
