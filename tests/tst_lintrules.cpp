@@ -1,3 +1,4 @@
+#include "lintfix_p.h"
 #include "lintrules_p.h"
 
 #include <okel/okelinterface.h>
@@ -24,6 +25,10 @@ private slots:
     void fileStatus_data();
     void fileStatus();
     void linkKindNames();
+    void fixes_data();
+    void fixes();
+    void diffs_data();
+    void diffs();
 };
 
 namespace {
@@ -333,6 +338,163 @@ void tst_LintRules::linkKindNames()
     QCOMPARE(OkelLint::linkKindName(OkelInterface::LinkInstalled), u"LinkInstalled");
     QCOMPARE(OkelLint::linkKindName(OkelInterface::LinkThanksRegister), u"LinkThanksRegister");
     QCOMPARE(OkelLint::linkKindName(OkelInterface::LinkPrivacyPolicy), u"LinkPrivacyPolicy");
+}
+
+namespace {
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString &text, bool mark)
+{
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                          : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+qsizetype shownCount(const QByteArray &bytes, const QString &check)
+{
+    const QList<OkelLint::Finding> findings = shown(::check(bytes).findings);
+    return std::count_if(findings.cbegin(), findings.cend(),
+                         [&](const OkelLint::Finding &finding) { return finding.check == check; });
+}
+
+} // namespace
+
+// Each row: a file's bytes, the same bytes after --fix, and the fixes made
+// as "check count".
+void tst_LintRules::fixes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("fixed");
+
+    QTest::newRow("unquoted key and value")
+            << QByteArray("/* c */\nHomeString = www.example.com;\n\"pid\" = 1;\n")
+            << QByteArray("/* c */\n\"HomeString\" = \"www.example.com\";\n\"pid\" = \"1\";\n")
+            << QStringList({ u"unquoted 2"_qs });
+    QTest::newRow("CRLF line ends stay")
+            << QByteArray("\"pid\" = 7101\r\n\"MainPid\" = \"7100\"\r\n\"BuyURL\" = \"https://s/\";\r\n")
+            << QByteArray("\"pid\" = \"7101\";\r\n\"MainPid\" = \"7100\";\r\n\"BuyURL\" = \"https://s/\";\r\n")
+            << QStringList({ u"unquoted 1"_qs, u"missing-semicolon 2"_qs });
+    QTest::newRow("semicolon before a trailing comment, no line feed at the end")
+            << QByteArray("\"BuyURL\" = \"https://s.example.com/\" // buy")
+            << QByteArray("\"BuyURL\" = \"https://s.example.com/\"; // buy")
+            << QStringList({ u"missing-semicolon 1"_qs });
+    QTest::newRow("only the fix: the tab and the space stay findings")
+            << QByteArray("HomeString\t= www.example.com ;\n")
+            << QByteArray("\"HomeString\"\t= \"www.example.com\" ;\n")
+            << QStringList({ u"unquoted 1"_qs });
+    const QByteArray otherTools("CFBundleName = Shop;\nSUFeedURL = https://u.example.com/cast.xml;\n"
+                                "ShopURL = \"https://s.example.com/\"\nchannelstring = Web;\n"
+                                "\"PID\" = 7;\n");
+    QTest::newRow("other tools' keys and near misses stay") << otherTools << otherTools
+                                                            << QStringList();
+    const QByteArray noOneFix("HomeURL =\n  \"https://www.example.com/\";\nBuyURL =\n  https://s/;\n"
+                              "ProductURL = https://p.example.com/?pid=1;\n"
+                              "\"GuideURL\" = \"a \\\"b\\\"\"\npid = 1; MainPid = 2;\n"
+                              "// HomeString = www.example.com;\n/*\npid = 1;\n*/\n");
+    QTest::newRow("no one fix: over lines, unclear ends, two entries, comments")
+            << noOneFix << noOneFix << QStringList();
+    QTest::newRow("UTF-8 mark stays")
+            << QByteArray("\xEF\xBB\xBF\"pid\" = 1;\n") << QByteArray("\xEF\xBB\xBF\"pid\" = \"1\";\n")
+            << QStringList({ u"unquoted 1"_qs });
+    QTest::newRow("bytes that are not UTF-8 stay, and their line too")
+            << QByteArray("\"CFBundleName\" = \"Caf\xe9\";\n\"HomeString\" = \"caf\xe9\"\npid = 1;\n")
+            << QByteArray("\"CFBundleName\" = \"Caf\xe9\";\n\"HomeString\" = \"caf\xe9\"\n\"pid\" = \"1\";\n")
+            << QStringList({ u"unquoted 1"_qs });
+
+    const QString text = u"/* \u00dcber */\r\n\"pid\" = 1;\r\n\"MainPid\" = \"2\"\r\n"_qs;
+    const QString fixedText = u"/* \u00dcber */\r\n\"pid\" = \"1\";\r\n\"MainPid\" = \"2\";\r\n"_qs;
+    const QStringList both = { u"unquoted 1"_qs, u"missing-semicolon 1"_qs };
+    QTest::newRow("UTF-16LE with its mark stays so")
+            << encoded(QStringConverter::Utf16LE, text, true)
+            << encoded(QStringConverter::Utf16LE, fixedText, true) << both;
+    QTest::newRow("UTF-32BE with its mark stays so")
+            << encoded(QStringConverter::Utf32BE, text, true)
+            << encoded(QStringConverter::Utf32BE, fixedText, true) << both;
+    QTest::newRow("UTF-16LE without a mark gets one")
+            << encoded(QStringConverter::Utf16LE, text, false)
+            << encoded(QStringConverter::Utf16LE, fixedText, true)
+            << QStringList({ u"unquoted 1"_qs, u"missing-semicolon 1"_qs, u"utf16-without-bom 1"_qs });
+    const QString clean = u"\"pid\" = \"1\";\n"_qs;
+    QTest::newRow("UTF-16BE without a mark gets one")
+            << encoded(QStringConverter::Utf16BE, clean, false)
+            << encoded(QStringConverter::Utf16BE, clean, true)
+            << QStringList({ u"utf16-without-bom 1"_qs });
+    const QByteArray nothing("\"pid\" = \"1\";\nCFBundleName = \"Shop\";\n");
+    QTest::newRow("nothing to fix") << nothing << nothing << QStringList();
+}
+
+void tst_LintRules::fixes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, fixed);
+
+    const OkelLint::FixResult result = OkelLint::fixStrings(before);
+    QCOMPARE(result.bytes, after);
+    // Until the mark is there the lint sees no lines, so the lines' findings
+    // are counted in the file with the mark.
+    const bool marked = fixed.contains(u"utf16-without-bom 1"_qs);
+    const QByteArray seen = marked ? after.first(2) + before : before;
+    QStringList made;
+    int total = 0;
+    for (const auto &[check, count] : result.fixed) {
+        made.append(QStringLiteral("%1 %2").arg(check).arg(count));
+        // Each fix clears a finding of the lint, and no more.
+        QCOMPARE((check == u"utf16-without-bom" ? shownCount(before, check) : shownCount(seen, check))
+                         - shownCount(result.bytes, check),
+                 qsizetype(count));
+        total += count;
+    }
+    QCOMPARE(made, fixed);
+    QCOMPARE(result.count(), total);
+    // Fixed once, nothing is left to fix.
+    QCOMPARE(OkelLint::fixStrings(result.bytes).bytes, result.bytes);
+}
+
+void tst_LintRules::diffs_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("lineFeedAtEnd");
+    QTest::addColumn<QString>("diff");
+
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i)
+        lines.append(QString::number(i));
+    auto changed = [&](const QList<int> &numbers) {
+        QStringList result = lines;
+        for (int number : numbers)
+            result[number - 1] += u'x';
+        return result;
+    };
+    const QString header = u"--- a/f\n+++ b/f\n"_qs;
+    QTest::newRow("same lines: no diff") << lines << lines << true << QString();
+    QTest::newRow("three lines of context")
+            << lines << changed({ 10 }) << true
+            << header + u"@@ -7,7 +7,7 @@\n 7\n 8\n 9\n-10\n+10x\n 11\n 12\n 13\n"_qs;
+    QTest::newRow("changes six lines apart share a hunk, the next gets its own")
+            << lines << changed({ 1, 7, 16 }) << true
+            << header + u"@@ -1,10 +1,10 @@\n-1\n+1x\n 2\n 3\n 4\n 5\n 6\n-7\n+7x\n 8\n 9\n 10\n"
+                        "@@ -13,7 +13,7 @@\n 13\n 14\n 15\n-16\n+16x\n 17\n 18\n 19\n"_qs;
+    QTest::newRow("last line without a line feed")
+            << QStringList({ u"a"_qs, u"b"_qs }) << QStringList({ u"a"_qs, u"c"_qs }) << false
+            << header + u"@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n"
+                        "\\ No newline at end of file\n"_qs;
+    QTest::newRow("a line inserted and one removed")
+            << QStringList({ u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs })
+            << QStringList({ u"x"_qs, u"a"_qs, u"c"_qs, u"d"_qs }) << true
+            << header + u"@@ -1,4 +1,4 @@\n+x\n a\n-b\n c\n d\n"_qs;
+}
+
+void tst_LintRules::diffs()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(bool, lineFeedAtEnd);
+    QFETCH(QString, diff);
+    QCOMPARE(OkelLint::unifiedDiff({ u"a/f"_qs, before, lineFeedAtEnd },
+                                   { u"b/f"_qs, after, lineFeedAtEnd }),
+             diff);
 }
 
 QTEST_GUILESS_MAIN(tst_LintRules)

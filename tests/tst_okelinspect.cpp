@@ -1,5 +1,6 @@
 #include "toolrun.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -43,6 +44,10 @@ private slots:
     void lintAllShowsEverything();
     void lintUnreadablePaths();
     void lintEscapesControlCharacters();
+    void lintFix_data();
+    void lintFix();
+    void lintFixDryRun();
+    void lintFixUnwritable();
 
     void open_data();
     void open();
@@ -373,6 +378,12 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("unknown expected code")
             << QStringList({ QStringLiteral("--expect"), QStringLiteral("xx"), bundle }) << 2
             << QString();
+    QTest::newRow("--dry-run without --fix")
+            << QStringList({ QStringLiteral("--dry-run"), bundle }) << 2 << QString();
+    QTest::newRow("--dry-run with --json")
+            << QStringList({ QStringLiteral("--fix"), QStringLiteral("--dry-run"),
+                             QStringLiteral("--json"), bundle })
+            << 2 << QString();
 }
 
 void tst_OkelInspect::lintExitCodes()
@@ -698,6 +709,251 @@ void tst_OkelInspect::lintEscapesControlCharacters()
     const QJsonArray entries =
             parseJson(json.out).value(u"files").toArray().first().toObject().value(u"entries").toArray();
     QCOMPARE(entries.first().toObject().value(u"key").toString(), u"Shop\x1b[2JURL");
+}
+
+namespace {
+
+struct FileState
+{
+    QByteArray bytes;
+    QDateTime modified;
+    QFileDevice::Permissions permissions;
+
+    bool operator==(const FileState &other) const
+    {
+        return bytes == other.bytes && modified == other.modified
+                && permissions == other.permissions;
+    }
+};
+
+// Every file of a folder, by path. The first time, each is set to an old
+// modification time, so that a rewrite shows whatever the file system's
+// time granularity.
+QHash<QString, FileState> fileStates(const QString &root, bool age = false)
+{
+    QHash<QString, FileState> states;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (age)
+            file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC),
+                             QFileDevice::FileModificationTime);
+        states.insert(path, { file.readAll(), QFileInfo(path).lastModified(), file.permissions() });
+    }
+    return states;
+}
+
+const QStringList fixableChecks = { u"unquoted"_qs, u"missing-semicolon"_qs,
+                                    u"utf16-without-bom"_qs };
+
+} // namespace
+
+void tst_OkelInspect::lintFix_data()
+{
+    QTest::addColumn<QString>("bundle");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("fixes");
+    QTest::addColumn<QStringList>("fixed");   // "folder: fixes", as stderr says
+    QTest::addColumn<QStringList>("entries"); // "folder line key value", read once fixed
+    QTest::addColumn<QStringList>("answers"); // "code field value", from the plug-in
+
+    QTest::newRow("broken bundle: a mark, quotes, a semicolon; the rest stays")
+            << u"broken-bundle"_qs << 1 << 3
+            << QStringList({ u"de.lproj: fixed 1 utf16-without-bom"_qs,
+                             u"en.lproj: fixed 1 unquoted, 1 missing-semicolon"_qs })
+            << QStringList({ u"de.lproj 2 pid 7104"_qs, u"en.lproj 5 HomeString www.example.com"_qs,
+                             u"en.lproj 13 OrderFaqURL https://store.example.com/faq"_qs })
+            << QStringList({ u"de pid 7104"_qs,
+                             u"de LinkBuy https://store.example.com/de/buy?pid=7104"_qs,
+                             u"en LinkOrderFaq https://store.example.com/faq"_qs });
+    // Apple's keys stay in Apple's syntax: nothing of the dealer's is broken.
+    QTest::newRow("Apple-style bundle: nothing to fix")
+            << u"apple-style-bundle"_qs << 0 << 0 << QStringList() << QStringList()
+            << QStringList({ u"de pid 7204"_qs,
+                             u"jp LinkBuy https://store.example.com/ja/buy?pid=7203"_qs });
+}
+
+// --fix on copies of the sample bundles: what it fixes the dealer reads, and
+// every other file stays as it was, to its modification time.
+void tst_OkelInspect::lintFix()
+{
+    QFETCH(QString, bundle);
+    QFETCH(int, exitCode);
+    QFETCH(int, fixes);
+    QFETCH(QStringList, fixed);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, answers);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = makeBundle(dir.path(), QStringLiteral("Copy.app"),
+                                    dataDir + u'/' + bundle + QStringLiteral("/Contents/Resources"));
+    QVERIFY(!copy.isEmpty());
+    const QString resources = copy + QStringLiteral("/Contents/Resources/");
+    const QHash<QString, FileState> before = fileStates(copy, true);
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           { QStringLiteral("lint"), QStringLiteral("--fix"), copy });
+    QCOMPARE(result.exitCode, exitCode);
+    QStringList expected;
+    QSet<QString> changed;
+    for (const QString &line : fixed) {
+        const QString folder = line.section(u':', 0, 0);
+        changed.insert(resources + folder + QStringLiteral("/InfoPlist.strings"));
+        expected.append(u"okel-inspect lint: "_qs + resources + folder
+                        + QStringLiteral("/InfoPlist.strings") + line.mid(folder.size()));
+    }
+    expected.append(QStringLiteral("okel-inspect lint: fixed %1 findings in %2 files")
+                            .arg(fixes).arg(fixed.size()));
+    QCOMPARE(toolLines(result.err), expected);
+
+    const QHash<QString, FileState> after = fileStates(copy);
+    QCOMPARE(after.size(), before.size());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QVERIFY2(changed.contains(it.key()) != (after.value(it.key()) == *it), qPrintable(it.key()));
+        QCOMPARE(after.value(it.key()).permissions, it->permissions);
+    }
+
+    // The lint finds nothing more to fix, and exits as --fix did.
+    const Run lint = run(QStringLiteral(OKEL_INSPECT),
+                         { QStringLiteral("lint"), QStringLiteral("--json"), copy });
+    QCOMPARE(lint.exitCode, exitCode);
+    const QJsonObject report = parseJson(lint.out);
+    for (const QJsonValue &value : report.value(u"findings").toArray()) {
+        const QJsonObject finding = value.toObject();
+        QVERIFY2(finding.value(u"summarized").toBool()
+                         || !fixableChecks.contains(finding.value(u"check").toString()),
+                 qPrintable(finding.value(u"message").toString()));
+    }
+    QSet<QString> read;
+    for (const QJsonValue &value : report.value(u"files").toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString folder = QFileInfo(file.value(u"file").toString()).dir().dirName();
+        for (const QJsonValue &entry : file.value(u"entries").toArray()) {
+            read.insert(QStringLiteral("%1 %2 %3 %4")
+                                .arg(folder)
+                                .arg(entry.toObject().value(u"line").toInt())
+                                .arg(entry.toObject().value(u"key").toString(),
+                                     entry.toObject().value(u"value").toString()));
+        }
+    }
+    for (const QString &entry : entries)
+        QVERIFY2(read.contains(entry), qPrintable(entry));
+
+    for (const QString &answer : answers) {
+        const QStringList parts = answer.split(u' ');
+        const Run inspect = run(QStringLiteral(OKEL_INSPECT),
+                                QStringList({ QStringLiteral("--json"), QStringLiteral("--language"),
+                                              parts.at(0) })
+                                        + inBundle(copy));
+        QCOMPARE(inspect.exitCode, 0);
+        const QJsonObject dealer = parseJson(inspect.out);
+        const QJsonObject from = parts.at(1).startsWith(u"Link")
+                ? dealer.value(u"links").toObject() : dealer;
+        QCOMPARE(from.value(parts.at(1)).toString(), parts.at(2));
+    }
+}
+
+// --dry-run writes nothing and prints the fixes as a unified diff, with the
+// mark it would add written out.
+void tst_OkelInspect::lintFixDryRun()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = makeBundle(dir.path(), QStringLiteral("Broken.app"),
+                                    dataDir + QStringLiteral("/broken-bundle/Contents/Resources"));
+    QVERIFY(!copy.isEmpty());
+    const QHash<QString, FileState> before = fileStates(copy, true);
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           { QStringLiteral("lint"), QStringLiteral("--fix"),
+                             QStringLiteral("--dry-run"), QStringLiteral("Broken.app") },
+                           dir.path());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(fileStates(copy), before);
+    const QString de = u"Broken.app/Contents/Resources/de.lproj/InfoPlist.strings"_qs;
+    const QString en = u"Broken.app/Contents/Resources/en.lproj/InfoPlist.strings"_qs;
+    QCOMPARE(result.out,
+             u"--- a/"_qs + de + u"\n+++ b/"_qs + de + u"\n"
+             "@@ -1,4 +1,4 @@\n"
+             "-/* Lumen Notes, de. */\n"
+             "+\\u{feff}/* Lumen Notes, de. */\n"
+             " \"pid\" = \"7104\";\n"
+             " \"MainPid\" = \"7100\";\n"
+             " \"HomeString\" = \"www.example.com/de\";\n"
+             "--- a/"_qs + en + u"\n+++ b/"_qs + en + u"\n"
+             "@@ -2,7 +2,7 @@\n"
+             " \"pid\" = \"7101\";\n"
+             " \"MainPid\" = \"7100\";\n"
+             " CFBundleName = Lumen;\n"
+             "-\"HomeString\" = www.example.com;\n"
+             "+\"HomeString\" = \"www.example.com\";\n"
+             " \"ChannelString\"\t= \"Website\";\n"
+             " \"BuyURL\" = \"https://store.example.com/buy?pid=7101\" ;\n"
+             " \"GuideURL\" = \"https://help.example.com/guide?q=\\\"notes\\\"\";\n"
+             "@@ -10,7 +10,7 @@\n"
+             " \"HelpOnlineURL\" = \"https://help.example.com/\"; // see \"Help\";\n"
+             " \"TermsServiceURL\" =\n"
+             "     \"https://www.example.com/terms\";\n"
+             "-\"OrderFaqURL\" = \"https://store.example.com/faq\"\n"
+             "+\"OrderFaqURL\" = \"https://store.example.com/faq\";\n"
+             " \"PID\" = \"7110\";\n"
+             " \" pid\" = \"7111\";\n"
+             " \"HasAgent\" = \"true\";\n"_qs);
+    QCOMPARE(toolLines(result.err),
+             QStringList({ u"okel-inspect lint: "_qs + de + u": would fix 1 utf16-without-bom"_qs,
+                           u"okel-inspect lint: "_qs + en
+                                   + u": would fix 1 unquoted, 1 missing-semicolon"_qs,
+                           u"okel-inspect lint: would fix 3 findings in 2 files"_qs }));
+}
+
+// A file --fix may not write is named and left whole, and the lint judges it
+// as it stands.
+void tst_OkelInspect::lintFixUnwritable()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("InfoPlist.strings"));
+    const QByteArray content("\"pid\" = 7101;\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    // Modes do not hold for root: the tool then runs as nobody, in a folder
+    // it may write to, so that only the file's own mode stands in its way.
+    if (geteuid() == 0) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        process.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(111);
+        });
+    }
+    process.start(QStringLiteral(OKEL_INSPECT),
+                  { QStringLiteral("lint"), QStringLiteral("--fix"), path });
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QStringList err = toolLines(QString::fromUtf8(process.readAllStandardError()));
+    QVERIFY2(!err.isEmpty() && err.first().startsWith(u"okel-inspect lint: cannot write "_qs + path),
+             qPrintable(err.join(u'\n')));
+    QVERIFY2(out.contains(path + u":1: error: "_qs) && out.contains(u"[unquoted]"), qPrintable(out));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({ QStringLiteral("InfoPlist.strings") }));
+#else
+    QSKIP("the file's mode is a Unix one");
+#endif
 }
 
 void tst_OkelInspect::open_data()

@@ -1,5 +1,6 @@
 #include "cli_p.h"
 #include "commands_p.h"
+#include "lintfix_p.h"
 #include "lintrules_p.h"
 #include "pluginhost_p.h"
 
@@ -10,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 
 // The bundle dealer reads InfoPlist.strings leniently and silently: what it
 // cannot read it skips. The lint says what it skips and why, in the compiler's
@@ -221,13 +223,77 @@ struct Options
 {
     OkelLint::Scope scope = OkelLint::Scope::DealerUse;
     QStringList expected;
+    bool fix = false;
+    bool dryRun = false;
 };
+
+struct FixTally
+{
+    int fixes = 0;
+    int files = 0;
+    bool writeFailed = false;
+};
+
+QString diffText(const QString &line)
+{
+    // Tabs and a CRLF line end stay as they are, so that the diff applies to
+    // the file; the mark, which no terminal shows, is named.
+    const bool crlf = line.endsWith(u'\r');
+    QStringList parts = (crlf ? line.chopped(1) : line).split(u'\t');
+    for (QString &part : parts)
+        part = Cli::escaped(part).replace(QChar(0xfeff), QStringLiteral("\\u{feff}"));
+    return parts.join(u'\t') + (crlf ? QStringLiteral("\r") : QString());
+}
+
+// --fix: writes the fixes of a file's findings through a new file renamed
+// over it, or with --dry-run prints them as a diff, and hands back the bytes
+// as fixed for the lint to judge. A file that cannot be written is named,
+// stays whole, and is judged as it stands.
+void fixFile(const QString &file, QByteArray *bytes, const Options &options, FixTally *tally)
+{
+    const OkelLint::FixResult result = OkelLint::fixStrings(*bytes, options.scope);
+    if (result.count() == 0)
+        return;
+    QTextStream &err = standardError();
+    if (options.dryRun) {
+        OkelLint::DiffSide before { QStringLiteral("a/") + Cli::escaped(file), {}, true };
+        OkelLint::DiffSide after { QStringLiteral("b/") + Cli::escaped(file), {}, true };
+        const QStringList beforeLines = OkelLint::diffLines(*bytes, result.bytes,
+                                                            &before.endsWithLineFeed);
+        const QStringList afterLines = OkelLint::diffLines(result.bytes, result.bytes,
+                                                           &after.endsWithLineFeed);
+        for (const QString &line : beforeLines)
+            before.lines.append(diffText(line));
+        for (const QString &line : afterLines)
+            after.lines.append(diffText(line));
+        standardOutput() << OkelLint::unifiedDiff(before, after) << Qt::flush;
+    } else {
+        QSaveFile save(file);
+        if (!save.open(QIODevice::WriteOnly) || save.write(result.bytes) != result.bytes.size()
+            || !save.commit()) {
+            err << "okel-inspect lint: cannot write " << Cli::escaped(file) << ": "
+                << Cli::escaped(save.errorString()) << "; left as it was" << Qt::endl;
+            tally->writeFailed = true;
+            return;
+        }
+    }
+    *bytes = result.bytes;
+    QStringList counts;
+    for (const auto &[check, count] : result.fixed)
+        counts.append(QStringLiteral("%1 %2").arg(count).arg(check));
+    err << "okel-inspect lint: " << Cli::escaped(file) << ": "
+        << (options.dryRun ? "would fix " : "fixed ") << counts.join(QStringLiteral(", "))
+        << Qt::endl;
+    tally->fixes += result.count();
+    ++tally->files;
+}
 
 // Lints one string file; returns whether it could be read. A FIFO or a device
 // is never opened, and a file above the size limit never read. `opened`: the
 // dealer opens the file for some language code; the findings of a file it
 // never opens are left out unless every line is asked for.
-bool lintFile(const QString &file, bool opened, const Options &options, Report *report)
+bool lintFile(const QString &file, bool opened, const Options &options, Report *report,
+              FixTally *tally)
 {
     const bool keepFindings = opened || options.scope == OkelLint::Scope::All;
     QByteArray bytes;
@@ -246,6 +312,10 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
         return false;
     }
 
+    // What is not shown is not fixed: the lines of folders the dealer never opens.
+    if (options.fix && keepFindings)
+        fixFile(file, &bytes, options, tally);
+
     // What the dealer reads, decoded exactly as it does.
     const QString text = OkelStringsFile::decode(bytes);
     const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text, options.scope);
@@ -257,7 +327,8 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
     return true;
 }
 
-void lintResources(const QString &resources, const Options &options, Report *report)
+void lintResources(const QString &resources, const Options &options, Report *report,
+                   FixTally *tally)
 {
     const QDir dir(resources);
     const QStringList folders =
@@ -273,7 +344,7 @@ void lintResources(const QString &resources, const Options &options, Report *rep
         const auto finding = OkelLint::checkFolder(folder.chopped(6));
         if (finding)
             report->add(QDir::cleanPath(resources + u'/' + folder), *finding);
-        if (lintFile(file, !finding, options, report) && !finding)
+        if (lintFile(file, !finding, options, report, tally) && !finding)
             ++read;
     }
     if (read == 0) {
@@ -298,12 +369,12 @@ void lintResources(const QString &resources, const Options &options, Report *rep
 
 // One <folder>.lproj, judged as in its bundle: a folder that no language code
 // reads gets its warning, and its file's findings only with --all.
-void lintFolder(const QString &folder, const Options &options, Report *report)
+void lintFolder(const QString &folder, const Options &options, Report *report, FixTally *tally)
 {
     const auto finding = OkelLint::checkFolder(QFileInfo(folder).fileName().chopped(6));
     if (finding)
         report->add(folder, *finding);
-    lintFile(folder + QStringLiteral("/InfoPlist.strings"), !finding, options, report);
+    lintFile(folder + QStringLiteral("/InfoPlist.strings"), !finding, options, report, tally);
 }
 
 } // namespace
@@ -336,7 +407,19 @@ int runLint(const QStringList &arguments)
     const QCommandLineOption allOption(QStringLiteral("all"),
             QStringLiteral("Report every line the dealer skips or stores as another link, also "
                            "those of keys it does not use and of folders it never opens."));
-    parser.addOptions({ jsonOption, strictOption, expectOption, allOption });
+    const QCommandLineOption fixOption(QStringLiteral("fix"),
+            QStringLiteral("Rewrite in place what has one fix, in lines of the keys the dealer "
+                           "reads: quotes around an unquoted key or value, a missing \";\", "
+                           "the byte-order mark of a UTF-16 file without one. Nothing else "
+                           "changes: encoding, mark, line ends and other tools' entries stay, "
+                           "and an entry over lines stays a finding. Each file is written whole or not at all; folders are not renamed. "
+                           "Reports what remains, and the fixes per file on stderr; the exit "
+                           "code is that of the fixed files (2 if one cannot be written)."));
+    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
+            QStringLiteral("With --fix: write nothing, print the fixes as a unified diff; the "
+                           "exit code is that which --fix would give."));
+    parser.addOptions({ jsonOption, strictOption, expectOption, allOption, fixOption,
+                        dryRunOption });
     parser.addPositionalArgument(QStringLiteral("path"),
             QStringLiteral("A bundle, its Resources folder, one of its .lproj folders or a "
                            ".strings file."),
@@ -360,6 +443,16 @@ int runLint(const QStringList &arguments)
     Options options;
     if (parser.isSet(allOption))
         options.scope = OkelLint::Scope::All;
+    options.fix = parser.isSet(fixOption);
+    options.dryRun = parser.isSet(dryRunOption);
+    if (options.dryRun && !options.fix) {
+        err << "okel-inspect lint: --dry-run goes with --fix" << Qt::endl;
+        return 2;
+    }
+    if (options.dryRun && parser.isSet(jsonOption)) {
+        err << "okel-inspect lint: --dry-run prints a diff, not JSON" << Qt::endl;
+        return 2;
+    }
     for (const QString &value : parser.values(expectOption)) {
         for (const QString &code : value.split(u',', Qt::SkipEmptyParts)) {
             // The dealer reads en.lproj for a code it does not know; expecting one
@@ -378,7 +471,11 @@ int runLint(const QStringList &arguments)
         }
     }
 
-    Report report(out, parser.isSet(jsonOption));
+    // A dry run's output is the diff alone.
+    QString discarded;
+    QTextStream sink(&discarded);
+    Report report(options.dryRun ? sink : out, parser.isSet(jsonOption));
+    FixTally tally;
     for (const QString &path : std::as_const(paths)) {
         const QFileInfo info(path);
         if (!info.exists()) {
@@ -387,22 +484,27 @@ int runLint(const QStringList &arguments)
             const QDir dir(path);
             if (QFileInfo(dir.filePath(QStringLiteral("Contents/Resources"))).isDir()) {
                 lintResources(QDir::cleanPath(path + QStringLiteral("/Contents/Resources")),
-                              options, &report);
+                              options, &report, &tally);
             } else if (!dir.entryList({ QStringLiteral("*.lproj") }, QDir::Dirs).isEmpty()) {
-                lintResources(QDir::cleanPath(path), options, &report);
+                lintResources(QDir::cleanPath(path), options, &report, &tally);
             } else if (QDir::cleanPath(path).endsWith(QStringLiteral(".lproj"))) {
-                lintFolder(QDir::cleanPath(path), options, &report);
+                lintFolder(QDir::cleanPath(path), options, &report, &tally);
             } else {
                 report.addUnreadable(path, QStringLiteral("not a bundle, a Resources folder, "
                                                           "a .lproj folder or a .strings file"));
             }
         } else {
-            lintFile(path, true, options, &report);
+            lintFile(path, true, options, &report, &tally);
         }
     }
     report.finish();
+    if (options.fix) {
+        err << "okel-inspect lint: " << (options.dryRun ? "would fix " : "fixed ")
+            << counted(tally.fixes, "finding") << " in " << counted(tally.files, "file")
+            << Qt::endl;
+    }
 
-    if (report.hasUnreadable())
+    if (report.hasUnreadable() || tally.writeFailed)
         return 2;
     return report.hasErrors(parser.isSet(strictOption)) ? 1 : 0;
 }
