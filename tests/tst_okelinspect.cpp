@@ -275,22 +275,26 @@ void tst_OkelInspect::lintFindings()
         u"en.lproj/InfoPlist.strings:14: warning near-miss-key"_qs,
         u"en.lproj/InfoPlist.strings:15: warning near-miss-key"_qs,
         u"en.lproj/InfoPlist.strings:16: warning has-agent-value"_qs,
-        u"en.lproj/InfoPlist.strings:17: warning not-http"_qs,
+        u"en.lproj/InfoPlist.strings:17: warning unopened-scheme"_qs,
         u"en.lproj/InfoPlist.strings:18: warning empty-link"_qs,
         u"en.lproj/InfoPlist.strings:20: warning duplicate-key"_qs,
         u"en.lproj/InfoPlist.strings:21: note other-link"_qs,
         u"en.lproj/InfoPlist.strings:22: warning commented-entry"_qs,
         u"en.lproj/InfoPlist.strings:23: warning backslash-escape"_qs,
-        u"en.lproj/InfoPlist.strings:-: note other-uses"_qs,
+        u"en.lproj/InfoPlist.strings:24: warning no-query"_qs,
+        u"en.lproj/InfoPlist.strings:25: note other-link"_qs,
+        u"en.lproj/InfoPlist.strings:26: note unquoted"_qs,
         u"es.lproj/InfoPlist.strings:1: error binary-plist"_qs,
         u"fr.lproj/InfoPlist.strings:6: warning invalid-utf8"_qs,
+        u"ru.lproj/InfoPlist.strings:1: error xml-plist"_qs,
         u"sv.lproj:-: warning unread-folder"_qs,
         u"zh_CN.lproj:-: warning unread-folder"_qs,
+        u"broken-bundle/Contents/Resources:-: note other-uses"_qs,
     };
     QCOMPARE(found, expected);
-    QCOMPARE(root.value(u"errors").toInt(), 10);
-    QCOMPARE(root.value(u"warnings").toInt(), 11);
-    QCOMPARE(root.value(u"notes").toInt(), 2);
+    QCOMPARE(root.value(u"errors").toInt(), 11);
+    QCOMPARE(root.value(u"warnings").toInt(), 12);
+    QCOMPARE(root.value(u"notes").toInt(), 4);
 
     // The files the dealer reads nothing from, and what they were taken for.
     QHash<QString, QString> encodings;
@@ -305,6 +309,7 @@ void tst_OkelInspect::lintFindings()
     QCOMPARE(encodings.value(u"de.lproj/InfoPlist.strings"_qs), u"UTF-16LE without byte-order mark");
     QCOMPARE(encodings.value(u"es.lproj/InfoPlist.strings"_qs), u"binary property list");
     QCOMPARE(encodings.value(u"fr.lproj/InfoPlist.strings"_qs), u"not UTF-8");
+    QCOMPARE(encodings.value(u"ru.lproj/InfoPlist.strings"_qs), u"XML property list");
 }
 
 // The compiler's form, which editors and CI turn into annotations.
@@ -320,9 +325,9 @@ void tst_OkelInspect::lintTextForm()
              u"broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:5: error: "
              "the value is not in double quotes; Apple's tools accept that form, the dealer does "
              "not and skips the line: write \"HomeString\" = \"www.example.com\"; [unquoted]");
-    QCOMPARE(lines.last(), u"10 errors, 11 warnings, 2 notes in 6 files");
+    QCOMPARE(lines.last(), u"11 errors, 12 warnings, 4 notes in 7 files");
     for (const QString &line : lines.mid(0, lines.size() - 1))
-        QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources/"), qPrintable(line));
+        QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources"), qPrintable(line));
 }
 
 void tst_OkelInspect::lintExitCodes_data()
@@ -353,7 +358,7 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("missing path beside errors")
             << QStringList({ QStringLiteral("broken-bundle"),
                              QStringLiteral("no-such-bundle") })
-            << 2 << u"10 errors, 11 warnings, 2 notes in 6 files"_qs;
+            << 2 << u"11 errors, 12 warnings, 4 notes in 7 files"_qs;
     QTest::newRow("folder without bundle")
             << QStringList({ QStringLiteral("lint") }) << 2
             << u"0 errors, 0 warnings, 0 notes in 0 files"_qs;
@@ -531,16 +536,22 @@ void tst_OkelInspect::lintWhatMatters_data()
 
     const QString apple = QStringLiteral("apple-style-bundle");
     const QString resources = apple + QStringLiteral("/Contents/Resources/");
-    QTest::newRow("Apple-style bundle: its summary notes only")
+    QTest::newRow("Apple-style bundle: its one summary note")
             << QString() << QStringList({ apple }) << 0
-            << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
+            << QStringList({ apple + u"/Contents/Resources: note [other-uses]"_qs });
     QTest::newRow("Apple-style bundle, strict")
             << QString() << QStringList({ u"--strict"_qs, apple }) << 0
-            << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
+            << QStringList({ apple + u"/Contents/Resources: note [other-uses]"_qs });
+    QTest::newRow("other tools' links are notes, a guessed key gets the dealer's")
+            << u"lint"_qs << QStringList({ u"--strict"_qs, u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings"_qs }) << 0
+            << QStringList({ u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings:3: note [unquoted]"_qs,
+                             u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings:4: note [text-before-semicolon]"_qs,
+                             u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings:6: note [other-link]"_qs,
+                             u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings: note [other-uses]"_qs });
+    QTest::newRow("folders beside the one the dealer reads are quiet; no code: one line")
+            << u"lint"_qs << QStringList({ u"Folders.app"_qs }) << 0
+            << QStringList({ u"Folders.app/Contents/Resources/sv.lproj: warning [unread-folder]"_qs,
+                             u"Folders.app/Contents/Resources: note [no-language-code]"_qs });
 
     const QString legacy = QStringLiteral("Legacy.app/Contents/Resources");
     QTest::newRow("only Base.lproj and English.lproj: the dealer reads nothing")
@@ -560,7 +571,7 @@ void tst_OkelInspect::lintWhatMatters_data()
                              legacy + u": error [no-strings]"_qs });
     QTest::newRow("only a language outside the table")
             << u"lint"_qs << QStringList({ u"Danish.app"_qs }) << 1
-            << QStringList({ u"Danish.app/Contents/Resources/da.lproj: warning [unread-folder]"_qs,
+            << QStringList({ u"Danish.app/Contents/Resources: note [no-language-code]"_qs,
                              u"Danish.app/Contents/Resources: error [no-strings]"_qs });
     QTest::newRow("a line break written as \\n in a dealer key")
             << u"lint"_qs << QStringList({ u"escapes.strings"_qs }) << 0
