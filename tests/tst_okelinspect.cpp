@@ -54,6 +54,10 @@ private slots:
     void commandLine_data();
     void commandLine();
     void controlCharactersEscaped();
+    void outsideTextEscaped_data();
+    void outsideTextEscaped();
+    void lintHelpHasKeyTable();
+    void lintOutputFollowsFindings();
 
 private:
     QTemporaryDir work;
@@ -873,6 +877,81 @@ void tst_OkelInspect::controlCharactersEscaped()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(!result.out.contains(QChar(0x1b)));
     QVERIFY2(result.out.contains(u"https://x.example/\\x1b[31mred\\x07"), qPrintable(result.out));
+}
+
+// Every output writes what comes from files and plug-ins the same way: C1
+// and bidirectional controls and lone surrogates as \u sequences in JSON, as
+// \x and \u{} in text; never raw, never as U+FFFD.
+void tst_OkelInspect::outsideTextEscaped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onStderr");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString bundle = dataDir + QStringLiteral("/lint/Controls.app");
+    const QStringList inspect = QStringList { u"--language"_qs, u"en"_qs, u"--other"_qs,
+                                              u"ShopURL"_qs } + inBundle(bundle);
+    QTest::newRow("inspect, text") << inspect << false
+            << QStringList { u"https://x.example/a\\x85b\\u{202e}c?"_qs,
+                             u"https://x.example/?\\u{dc00}"_qs };
+    QTest::newRow("inspect, JSON") << (inspect + QStringList { u"--json"_qs }) << false
+            << QStringList { u"\"https://x.example/a\\u0085b\\u202ec?\""_qs,
+                             u"\"https://x.example/?\\udc00\""_qs };
+    QTest::newRow("lint, JSON") << QStringList { u"lint"_qs, u"--json"_qs, bundle } << false
+            << QStringList { u"\"https://x.example/a\\u0085b\\u202ec?\""_qs,
+                             u"\"https://x.example/?\\udc00\""_qs,
+                             u"\"Promo\\u0085\\u202e\\udc00URL\""_qs };
+    QTest::newRow("lint, text") << QStringList { u"lint"_qs, bundle } << false
+            << QStringList { u"\"Promo\\x85\\u{202e}\\u{dc00}URL\" is stored as another link"_qs };
+    QTest::newRow("plug-in path")
+            << QStringList { u"--plugin"_qs, work.filePath(u"no\x1b[31m\u202e.so"_qs) } << true
+            << QStringList { u"no\\x1b[31m\\u{202e}.so"_qs };
+}
+
+void tst_OkelInspect::outsideTextEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onStderr);
+    QFETCH(QStringList, expected);
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments);
+    const QString output = onStderr ? toolLines(result.err).join(u'\n') : result.out;
+    for (const QString &text : expected)
+        QVERIFY2(output.contains(text), qPrintable(text + u" not in:\n"_qs + output));
+    for (const QChar c : output) {
+        const char16_t u = c.unicode();
+        QVERIFY2(u == u'\n' || (u >= 0x20 && (u < 0x7f || u >= 0xa0) && u != 0x202e
+                                && u != 0xfffd),
+                 qPrintable(QStringLiteral("U+%1 in the output").arg(uint(u), 4, 16, QChar(u'0'))));
+    }
+}
+
+// The keys a bundle author needs, where the author looks first.
+void tst_OkelInspect::lintHelpHasKeyTable()
+{
+    const Run result = run(QStringLiteral(OKEL_INSPECT), { u"help"_qs, u"lint"_qs });
+    QCOMPARE(result.exitCode, 0);
+    for (const QString &row : { u"  HelpOnlineURL      LinkSupport"_qs,
+                                u"  PrivacyPolicyURL   LinkPrivacyPolicy"_qs,
+                                u"  pid                getPid()"_qs,
+                                u"  HasAgent           hasAgentInfo(), only by \"1\""_qs }) {
+        QVERIFY2(result.out.contains(row), qPrintable(result.out));
+    }
+}
+
+// One 4 MiB line with a key ending in URL gives a finding of a few hundred
+// bytes, not two copies of the line.
+void tst_OkelInspect::lintOutputFollowsFindings()
+{
+    const QString path = work.filePath(QStringLiteral("long.strings"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("\"" + QByteArray(4 * 1024 * 1024 - 100, 'a')
+                       + "URL\" = \"https://www.example.com/?x\";\n") > 0);
+    file.close();
+    const Run text = run(QStringLiteral(OKEL_INSPECT), { u"lint"_qs, path });
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.size() < 2000, qPrintable(QString::number(text.out.size())));
+    QVERIFY(text.out.contains(u"\""_qs + QString(100, u'a') + u"\"... is stored as another link"_qs));
 }
 
 QTEST_GUILESS_MAIN(tst_OkelInspect)
