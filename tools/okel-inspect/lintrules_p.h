@@ -26,7 +26,7 @@ struct Finding
     QString check;
     QString message;
     // About a line of no use to the dealer (Apple's own keys, document-type
-    // names, UI strings): counted in the file's "other-uses" note, not shown.
+    // names, UI strings): counted in the bundle's "other-uses" note, not shown.
     bool summarized = false;
 };
 
