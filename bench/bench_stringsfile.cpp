@@ -2,12 +2,14 @@
 // run: against reading and decoding the same file (the least any reader
 // pays), and on crafted files against an ordinary file of the same size. The
 // peak memory of a language change and of the lint's work at the size limit
-// is measured in fresh processes of this program.
+// is measured in fresh processes of this program, and that of okel-inspect
+// lint, with the size of what it prints, in processes of the tool.
 //
 // Each file is written once into this executable's own bundle (../Resources
 // beside it) and read on every iteration, exactly as a language change reads
 // it. Each file ends with entries that must still be read.
 
+#include "bundlevocabulary_p.h"
 #include "lintrules_p.h"
 #include "stringsfile_p.h"
 
@@ -27,7 +29,13 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace {
 
@@ -243,7 +251,82 @@ const MemoryCase memoryCases[] = {
       } },
     { "one-line", [] { return craftedRun("\" =", limit - 100, ";\n") + tail; } },
     { "short-lines", [] { return craftedRun("\"=;\n", limit - 100, QByteArray()) + tail; } },
+    // One entry whose key, ending in URL, fills the file: every finding on it
+    // once quoted the whole key.
+    { "url-key-line", [] {
+          return "\"" + QByteArray(limit - 100, 'a') + "URL\" = \"https://www.example.com/?x\";\n";
+      } },
 };
+
+// The okel-inspect to measure: the build's own, or OKEL_BENCH_INSPECT (an
+// older build, to compare).
+QString inspectProgram()
+{
+    const QString chosen = qEnvironmentVariable("OKEL_BENCH_INSPECT");
+#ifdef OKEL_INSPECT_FILE
+    if (chosen.isEmpty())
+        return QStringLiteral(OKEL_INSPECT_FILE);
+#endif
+    return chosen;
+}
+
+// okel-inspect lint over a bundle of `files` string files of one content, as
+// a user runs it: the tool's peak resident size and the bytes it prints.
+void toolLint(benchmark::State &state, const MemoryCase &row, int files, bool json)
+{
+    const QString program = inspectProgram();
+    if (program.isEmpty()) {
+        state.SkipWithError("no okel-inspect to run (OKEL_BENCH_INSPECT)");
+        return;
+    }
+    const QString bundle = QCoreApplication::applicationDirPath()
+            + QStringLiteral("/../../lint-bundle-%1").arg(files);
+    const QByteArray content = row.content();
+    const QList<QString> codes = OkelBundle::languageCodes();
+    for (int i = 0; i < files; ++i) {
+        const QString path = OkelBundle::stringsFilePath(bundle + QStringLiteral("/Contents/Resources"),
+                                                         OkelBundle::folderOfCode(codes.at(i % codes.size())));
+        if (!writeFile(path, content)) {
+            state.SkipWithError("cannot write the bundle");
+            return;
+        }
+    }
+    const QByteArray output = QFile::encodeName(bundle + QStringLiteral("/lint-output.txt"));
+    const QByteArray programName = QFile::encodeName(program);
+    const QByteArray bundleName = QFile::encodeName(bundle);
+    long peak = -1;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        char lintArgument[] = "lint";
+        char jsonArgument[] = "--json";
+        std::vector<char *> argv { const_cast<char *>(programName.constData()), lintArgument };
+        if (json)
+            argv.push_back(jsonArgument);
+        argv.push_back(const_cast<char *>(bundleName.constData()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, programName.constData(), &actions, nullptr,
+                                        argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage {};
+        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)
+            || WEXITSTATUS(status) == 2) {
+            state.SkipWithError("okel-inspect lint failed");
+            return;
+        }
+        peak = usage.ru_maxrss; // KiB
+    }
+    state.counters["files"] = files;
+    state.counters["file_MiB"] = double(content.size()) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = double(peak) / 1024.0;
+    state.counters["output_kB"] = double(QFileInfo(QFile::decodeName(output)).size()) / 1000.0;
+    QDir(bundle).removeRecursively();
+}
 
 // The process's peak resident size (VmHWM) in KiB, or -1.
 long peakKiB()
@@ -332,6 +415,9 @@ public:
                 const auto growth = run.counters.find("growth_per_file");
                 if (growth != run.counters.end())
                     peaks[name] = growth->second;
+                const auto tool = run.counters.find("peak_MiB");
+                if (tool != run.counters.end())
+                    tools[name] = { tool->second, run.counters.at("output_kB") };
                 for (const char *counter : { "ratio", "read_us", "change_us" }) {
                     const auto found = run.counters.find(counter);
                     if (found != run.counters.end())
@@ -395,6 +481,10 @@ public:
         for (const auto &peak : peaks)
             std::printf("%-58s %7.2f %s\n", peak.first.c_str(), peak.second,
                         peak.second <= 16 ? "" : "MISSED");
+        std::printf("\nokel-inspect lint: peak resident size (MiB), output (kB)\n");
+        for (const auto &tool : tools)
+            std::printf("%-58s %7.1f %10.1f\n", tool.first.c_str(), tool.second.first,
+                        tool.second.second);
     }
 
     std::map<std::string, qsizetype> sizes;
@@ -402,6 +492,7 @@ public:
 private:
     std::map<std::string, double> nanoseconds; // in each run's unit, here microseconds
     std::map<std::string, double> peaks;
+    std::map<std::string, std::pair<double, double>> tools;
     std::map<std::string, std::map<std::string, double>> pairs;
     std::set<std::string> medians;
 };
@@ -434,6 +525,19 @@ int main(int argc, char **argv)
                 [&row](benchmark::State &s) { peakMemory(s, row, false); })->Iterations(1);
         benchmark::RegisterBenchmark((std::string("memory/lint/") + row.name).c_str(),
                 [&row](benchmark::State &s) { peakMemory(s, row, true); })->Iterations(1);
+    }
+    for (const MemoryCase &row : memoryCases) {
+        if (qstrcmp(row.name, "url-key-line") != 0 && qstrcmp(row.name, "typical-utf8") != 0)
+            continue;
+        for (const int files : { 1, 20 }) {
+            for (const bool json : { false, true }) {
+                benchmark::RegisterBenchmark(
+                        (std::string("tool/lint") + (json ? "-json/" : "/") + row.name + "/"
+                         + std::to_string(files) + (files == 1 ? "-file" : "-files")).c_str(),
+                        [&row, files, json](benchmark::State &s) { toolLint(s, row, files, json); })
+                        ->Iterations(1);
+            }
+        }
     }
     for (const Case &row : cases) {
         const QByteArray content = row.content();

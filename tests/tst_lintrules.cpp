@@ -20,6 +20,7 @@ private slots:
     void messages_data();
     void messages();
     void findingLimit();
+    void otherUsesNote();
     void folders_data();
     void folders();
     void fileStatus_data();
@@ -40,15 +41,18 @@ OkelLint::FileCheck check(const QByteArray &bytes,
     return OkelLint::checkStrings(bytes, text, scope);
 }
 
-QStringList summary(const QList<OkelLint::Finding> &findings)
+// The findings as "line severity check", and the count of summarized lines.
+QStringList summary(const OkelLint::FileCheck &result)
 {
     static const char *const severities[] = { "error", "warning", "note" };
     QStringList lines;
-    for (const OkelLint::Finding &finding : findings) {
+    for (const OkelLint::Finding &finding : result.findings) {
         lines.append(QStringLiteral("%1 %2 %3%4").arg(finding.line)
                              .arg(QLatin1String(severities[int(finding.severity)]), finding.check,
                                   finding.summarized ? QStringLiteral(" summarized") : QString()));
     }
+    if (result.summarizedLines > 0)
+        lines.append(QStringLiteral("%1 lines summarized").arg(result.summarizedLines));
     return lines;
 }
 
@@ -80,7 +84,7 @@ void tst_LintRules::strings_data()
     const QString utf8 = QStringLiteral("UTF-8");
     QTest::newRow("clean entries, Apple key, comments")
             << QByteArray("/* \"quoted\" */\n\"pid\" = \"1\";\n\"CFBundleName\" = \"N\";\n"
-                          "\"BuyURL\"=\"https://s.example.com/b\";\n")
+                          "\"BuyURL\"=\"https://s.example.com/b?pid=1\";\n")
             << QStringList() << utf8;
     QTest::newRow("unquoted") << QByteArray("pid = 1;\nBuyURL = \"x\";\n\"pid\" = 1;\n")
                               << QStringList({ u"1 error unquoted"_qs, u"2 error unquoted"_qs,
@@ -112,7 +116,7 @@ void tst_LintRules::strings_data()
                           "\"buyurl\" = \"https://s.example.com/\";\n\"ShopURL\" = \"https://s/\";\n")
             << QStringList({ u"1 warning commented-entry"_qs, u"2 warning duplicate-key"_qs,
                              u"3 warning has-agent-value"_qs, u"4 warning empty-link"_qs,
-                             u"5 warning not-http"_qs, u"6 warning near-miss-key"_qs,
+                             u"5 warning unopened-scheme"_qs, u"6 warning near-miss-key"_qs,
                              u"7 note other-link"_qs })
             << utf8;
     QTest::newRow("Apple's keys, document types and UI strings are summarized")
@@ -127,15 +131,37 @@ void tst_LintRules::strings_data()
                              u"4 error multi-line-entry summarized"_qs,
                              u"4 error unquoted summarized"_qs,
                              u"6 warning commented-entry summarized"_qs,
-                             u"0 note other-uses"_qs })
+                             u"5 lines summarized"_qs })
             << utf8;
-    QTest::newRow("link-like lines and near misses keep their findings")
+    // Other tools' links (Sparkle's feed, a donation page) are shown, but as
+    // notes: they fail no lint.
+    QTest::newRow("link-like lines are notes, near misses keep their findings")
             << QByteArray("ShopURL = \"https://shop.example.com/\";\n"
                           "\"Shop\" = \"https://shop.example.com/\" ;\n"
                           "\"Promo\" = \"http://www.example.com/promo\";\n"
-                          "channelstring = Web;\n")
-            << QStringList({ u"1 error unquoted"_qs, u"2 error text-before-semicolon"_qs,
-                             u"3 note other-link"_qs, u"4 error unquoted"_qs })
+                          "channelstring = Web;\n"
+                          "SUFeedURL = https://updates.example.com/appcast.xml;\n"
+                          "\"DonationURL\"\t= \"https://www.example.com/donate\"\n"
+                          "\"SUFeedURL\" = \"https://a.example.com/\";\n"
+                          "\"SUFeedURL\" = \"https://b.example.com/\";\n")
+            << QStringList({ u"1 note unquoted"_qs, u"2 note text-before-semicolon"_qs,
+                             u"3 note other-link"_qs, u"4 error unquoted"_qs, u"5 note unquoted"_qs,
+                             u"6 note tab-beside-equals"_qs, u"6 note missing-semicolon"_qs,
+                             u"7 note other-link"_qs, u"8 note duplicate-key"_qs,
+                             u"8 note other-link"_qs })
+            << utf8;
+    QTest::newRow("addresses jumpLinkAddress does not open, or that get &v= in their path")
+            << QByteArray("\"BuyURL\" = \"javascript:alert(1)\";\n"
+                          "\"GuideURL\" = \"file:///bin/sh\";\n"
+                          "\"HelpOnlineURL\" = \"calc.exe\";\n"
+                          "\"CustomerServiceURL\" = \"mailto:help@example.com?subject=Lumen\";\n"
+                          "\"OrderFaqURL\" = \"HTTPS://store.example.com/faq?pid=1\";\n"
+                          "\"TermsServiceURL\" = \"https://www.example.com/terms\";\n"
+                          "\"AccountCenterURL\" = \"mailto:help@example.com\";\n"
+                          "\"UpdateURL\" = \"https:///nohost?x\";\n")
+            << QStringList({ u"1 warning unopened-scheme"_qs, u"2 warning unopened-scheme"_qs,
+                             u"3 warning unopened-scheme"_qs, u"6 warning no-query"_qs,
+                             u"7 warning no-query"_qs, u"8 warning not-http"_qs })
             << utf8;
     QTest::newRow("every fault of a line")
             << QByteArray("HomeString\t= \"www.example.com\" ;\n\"GuideURL\" = \"a \\\"b\\\"\" ;\n"
@@ -152,9 +178,9 @@ void tst_LintRules::strings_data()
                           "\"MainPid\" = \"72\\\\00\";\n\"pid\" = \"7\\z1\";\n"
                           "\"NSHumanReadableCopyright\" = \"(c) Shop\\nAll rights reserved.\";\n")
             << QStringList({ u"1 warning backslash-escape"_qs, u"2 warning backslash-escape"_qs,
-                             u"3 warning backslash-escape"_qs, u"3 note other-link"_qs,
+                             u"3 note backslash-escape"_qs, u"3 note other-link"_qs,
                              u"4 warning backslash-escape"_qs,
-                             u"6 warning backslash-escape summarized"_qs, u"0 note other-uses"_qs })
+                             u"6 warning backslash-escape summarized"_qs, u"1 lines summarized"_qs })
             << utf8;
     QTest::newRow("a line the dealer reads ends an entry left open")
             << QByteArray("\"TermsServiceURL\" =\n\"PID\" = \"1\";\n")
@@ -176,8 +202,25 @@ void tst_LintRules::strings_data()
     QTest::newRow("crafted line, then a near miss")
             << QByteArray("\" =").repeated(350000) + ";\n\"PID\" = \"1\";\n"
             << QStringList({ u"1 error two-entries summarized"_qs, u"2 warning near-miss-key"_qs,
-                             u"0 note other-uses"_qs })
+                             u"1 lines summarized"_qs })
             << utf8;
+    QTest::newRow("XML property list")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                          "<dict>\n\t<key>BuyURL</key>\n\t<string>https://s.example.com/</string>\n"
+                          "\t<key>\"pid\" = \"1\";</key>\n</dict>\n</plist>\n")
+            << QStringList({ u"1 error xml-plist"_qs }) << u"XML property list"_qs;
+    QStringEncoder utf16Be(QStringConverter::Utf16BE);
+    // No zero byte in its first kilobyte: a long Cyrillic comment comes first.
+    QTest::newRow("UTF-16 without BOM, Cyrillic first")
+            << QByteArray(utf16.encode(u"/*"_qs + QString(600, QChar(0x0416)) + u"*/\n\"pid\" = \"1\";\n"_qs))
+            << QStringList({ u"1 error utf16-without-bom"_qs }) << u"UTF-16LE without byte-order mark"_qs;
+    QTest::newRow("UTF-16BE without BOM")
+            << QByteArray(utf16Be.encode(u"\"BuyURL\" = \"\u0441\u0430\u0439\u0442\";\n"_qs))
+            << QStringList({ u"1 error utf16-without-bom"_qs }) << u"UTF-16BE without byte-order mark"_qs;
+    // A zero byte alone, in a file that is UTF-8, is no UTF-16.
+    QTest::newRow("UTF-8 with a zero byte")
+            << QByteArray("\"pid\" = \"1\";\n\"HomeString\" = \"a") + '\0' + QByteArray("b\";\n")
+            << QStringList() << utf8;
 }
 
 void tst_LintRules::strings()
@@ -187,18 +230,18 @@ void tst_LintRules::strings()
     QFETCH(QString, encoding);
 
     const OkelLint::FileCheck result = check(content);
-    QCOMPARE(summary(result.findings), findings);
+    QCOMPARE(summary(result), findings);
     QCOMPARE(result.encoding, encoding);
     for (const OkelLint::Finding &finding : result.findings)
         QVERIFY(!finding.message.isEmpty());
 
-    // --all: the same findings, none summarized and no note counting them.
+    // --all: the same findings, none summarized and none counted.
     QStringList all;
     for (QString finding : std::as_const(findings)) {
-        if (!finding.endsWith(u" other-uses"))
+        if (!finding.endsWith(u" lines summarized"))
             all.append(finding.remove(u" summarized"_qs));
     }
-    QCOMPARE(summary(check(content, OkelLint::Scope::All).findings), all);
+    QCOMPARE(summary(check(content, OkelLint::Scope::All)), all);
 }
 
 void tst_LintRules::messages_data()
@@ -226,10 +269,48 @@ void tst_LintRules::messages_data()
             << u"\"HomeString\" holds \\n in its value: the dealer keeps backslash escapes as "
                "they stand, a backslash and \"n\", so no line break, tab or \\U character can "
                "be written for it"_qs;
-    QTest::newRow("the note that counts summarized lines")
-            << QByteArray("CFBundleName = Shop;\n\"Shop Document\" = \"Document\";")
-            << u"2 entries in Apple's syntax or for other uses: the dealer does not use these "
-               "keys (--all lists them)"_qs;
+    // A key naming a link kind in other words is told the dealer's key.
+    QTest::newRow("SupportURL names LinkSupport")
+            << QByteArray("\"SupportURL\" = \"https://help.example.com/?pid=1\";")
+            << u"\"SupportURL\" is stored as another link: hosts reach it only through LinkOther "
+               "with the key \"SupportURL\"; if it is meant for LinkSupport, its key is "
+               "\"HelpOnlineURL\""_qs;
+    QTest::newRow("TermsURL names LinkTermsService")
+            << QByteArray("\"TermsURL\" = \"https://www.example.com/terms?pid=1\";")
+            << u"\"TermsURL\" is stored as another link: hosts reach it only through LinkOther "
+               "with the key \"TermsURL\"; if it is meant for LinkTermsService, its key is "
+               "\"TermsServiceURL\""_qs;
+    QTest::newRow("PrivacyURL names LinkPrivacyPolicy")
+            << QByteArray("\"PrivacyURL\" = \"https://www.example.com/privacy?pid=1\";")
+            << u"\"PrivacyURL\" is stored as another link: hosts reach it only through LinkOther "
+               "with the key \"PrivacyURL\"; if it is meant for LinkPrivacyPolicy, its key is "
+               "\"PrivacyPolicyURL\""_qs;
+    QTest::newRow("a word of two kinds names neither")
+            << QByteArray("\"CenterURL\" = \"https://www.example.com/?pid=1\";")
+            << u"\"CenterURL\" is stored as another link: hosts reach it only through LinkOther "
+               "with the key \"CenterURL\""_qs;
+    QTest::newRow("the tracking values in the path")
+            << QByteArray("\"TermsServiceURL\" = \"https://www.example.com/terms\";")
+            << u"\"TermsServiceURL\" = \"https://www.example.com/terms\" has no query part, but "
+               "the dealer appends \"&v=...\" and the tracking values to it, so they land in its "
+               "path (https://www.example.com/terms&v=2.0): end it in a query, such as "
+               "\"?pid=...\""_qs;
+    QTest::newRow("a scheme jumpLinkAddress does not open")
+            << QByteArray("\"BuyURL\" = \"smb://host/share/x.exe\";")
+            << u"\"BuyURL\" = \"smb://host/share/x.exe\" has the scheme \"smb\": jumpLinkAddress "
+               "opens only http, https and mailto addresses, so it opens nothing for LinkBuy"_qs;
+    QTest::newRow("not an entry")
+            << QByteArray("\"pid\" = ;")
+            << u"not an entry of the form \"Key\" = \"Value\"; the dealer skips the line"_qs;
+    // The output follows the findings, not the length of a line.
+    QTest::newRow("a long key is cut short")
+            << QByteArray("\"") + QByteArray(5000, 'a') + QByteArray("URL\" = \"https://s/?x\";")
+            << u"\""_qs + QString(100, u'a') + u"\"... is stored as another link: hosts reach it "
+               "only through LinkOther with the key \""_qs + QString(100, u'a') + u"\"..."_qs;
+    QTest::newRow("a long value is cut short")
+            << QByteArray("\"HasAgent\" = \"") + QByteArray(5000, 'x') + QByteArray("\";")
+            << u"\"HasAgent\" = \""_qs + QString(100, u'x')
+                    + u"\"... does not set the agent flag; only \"1\" does"_qs;
     QTest::newRow("duplicate HasAgent")
             << QByteArray("\"HasAgent\" = \"1\";\n\"HasAgent\" = \"1\";")
             << u"\"HasAgent\" again, first on line 1; any of them with \"1\" sets the agent flag"_qs;
@@ -259,53 +340,100 @@ void tst_LintRules::findingLimit()
     QCOMPARE(check(lines.first(50 * 11), OkelLint::Scope::All).findings.size(), 50 * 2 - 1);
 
     const OkelLint::FileCheck quiet = check(lines);
-    QCOMPARE(quiet.findings.size(), OkelLint::findingLimit + 1);
-    QCOMPARE(shown(quiet.findings).size(), 1);
-    QCOMPARE(quiet.findings.last().check, u"other-uses");
-    QVERIFY2(quiet.findings.last().message.startsWith(u"100000 entries "),
-             qPrintable(quiet.findings.last().message));
+    QCOMPARE(quiet.findings.size(), OkelLint::findingLimit);
+    QCOMPARE(shown(quiet.findings).size(), 0);
+    QCOMPARE(quiet.summarizedLines, 100000);
 }
 
+// One note per bundle counts the lines of all its files.
+void tst_LintRules::otherUsesNote()
+{
+    QCOMPARE(OkelLint::otherUsesNote(1, 1).message,
+             u"1 entry in Apple's syntax or for other uses: the dealer does not use these keys "
+             "(--all lists them)");
+    const OkelLint::Finding note = OkelLint::otherUsesNote(340, 34);
+    QCOMPARE(note.message,
+             u"340 entries in 34 files in Apple's syntax or for other uses: the dealer does not "
+             "use these keys (--all lists them)");
+    QCOMPARE(note.check, u"other-uses");
+    QCOMPARE(note.severity, OkelLint::Severity::Note);
+}
+
+// Each row: the folders of one Resources folder that hold a string file, and
+// the findings as "folder: severity check: message" (no folder: on the
+// Resources folder).
 void tst_LintRules::folders_data()
 {
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("findings");
 
-    QTest::newRow("read by a code") << u"zh-Hans"_qs << QString();
-    QTest::newRow("en") << u"en"_qs << QString();
-    QTest::newRow("Swedish by its ISO name") << u"sv"_qs
-            << u"no language code reads sv.lproj: the dealer reads se.lproj for \"se\""_qs;
-    QTest::newRow("Chinese with a region") << u"zh_CN"_qs
-            << u"no language code reads zh_CN.lproj: the dealer reads zh-Hans.lproj for \"cn\""_qs;
-    QTest::newRow("traditional Chinese") << u"zh-HK"_qs
-            << u"no language code reads zh-HK.lproj: the dealer reads zh-Hant.lproj for \"tw\""_qs;
-    QTest::newRow("other letter case") << u"JA"_qs
-            << u"no language code reads JA.lproj: the dealer reads ja.lproj for \"jp\" (found here "
-               "only where file names ignore case)"_qs;
-    QTest::newRow("region of a known language") << u"de-AT"_qs
-            << u"no language code reads de-AT.lproj: the dealer reads de.lproj for \"de\""_qs;
-    QTest::newRow("Apple's legacy name") << u"English"_qs
-            << u"no language code reads English.lproj: the dealer reads en.lproj for \"en\""_qs;
-    QTest::newRow("Apple's legacy name of Japanese") << u"Japanese"_qs
-            << u"no language code reads Japanese.lproj: the dealer reads ja.lproj for \"jp\""_qs;
-    QTest::newRow("Base") << u"Base"_qs
-            << u"Base.lproj is never read: the dealer reads only the folders of its language "
-               "codes, such as en.lproj"_qs;
-    QTest::newRow("a language outside the table") << u"da"_qs
-            << u"no language code reads da.lproj, so the dealer never opens its file"_qs;
+    QTest::newRow("read by codes") << QStringList({ u"en"_qs, u"zh-Hans"_qs, u"pt"_qs })
+                                   << QStringList();
+    QTest::newRow("Swedish and Czech by their ISO names: a copy, not a rename")
+            << QStringList({ u"cs"_qs, u"sv"_qs })
+            << QStringList({ u"cs: warning unread-folder: no language code reads cs.lproj: the "
+                             "dealer reads cz.lproj for \"cz\": add a copy named cz.lproj and keep "
+                             "cs.lproj for macOS"_qs,
+                             u"sv: warning unread-folder: no language code reads sv.lproj: the "
+                             "dealer reads se.lproj for \"se\": add a copy named se.lproj and keep "
+                             "sv.lproj for macOS"_qs });
+    QTest::newRow("sv beside se") << QStringList({ u"se"_qs, u"sv"_qs }) << QStringList();
+    QTest::newRow("Chinese with a region") << QStringList({ u"zh_CN"_qs })
+            << QStringList({ u"zh_CN: warning unread-folder: no language code reads zh_CN.lproj: "
+                             "the dealer reads zh-Hans.lproj for \"cn\""_qs });
+    QTest::newRow("traditional Chinese") << QStringList({ u"zh-HK"_qs })
+            << QStringList({ u"zh-HK: warning unread-folder: no language code reads zh-HK.lproj: "
+                             "the dealer reads zh-Hant.lproj for \"tw\""_qs });
+    QTest::newRow("other letter case") << QStringList({ u"JA"_qs })
+            << QStringList({ u"JA: warning unread-folder: no language code reads JA.lproj: the "
+                             "dealer reads ja.lproj for \"jp\" (found here only where file names "
+                             "ignore case)"_qs });
+    QTest::newRow("region, legacy name and Base, without en")
+            << QStringList({ u"Base"_qs, u"English"_qs, u"en-GB"_qs, u"Japanese"_qs })
+            << QStringList({ u"Base: warning unread-folder: Base.lproj is never read: the dealer "
+                             "reads only the folders of its language codes, such as en.lproj"_qs,
+                             u"English: warning unread-folder: no language code reads "
+                             "English.lproj: the dealer reads en.lproj for \"en\""_qs,
+                             u"en-GB: warning unread-folder: no language code reads en-GB.lproj: "
+                             "the dealer reads en.lproj for \"en\""_qs,
+                             u"Japanese: warning unread-folder: no language code reads "
+                             "Japanese.lproj: the dealer reads ja.lproj for \"jp\""_qs });
+    QTest::newRow("the same beside en and ja: quiet")
+            << QStringList({ u"Base"_qs, u"English"_qs, u"en"_qs, u"en-GB"_qs, u"ja"_qs,
+                             u"Japanese"_qs })
+            << QStringList();
+    QTest::newRow("pt-BR goes to br, pt-PT does not")
+            << QStringList({ u"pt-BR"_qs, u"pt-PT"_qs })
+            << QStringList({ u"pt-BR: warning unread-folder: no language code reads pt-BR.lproj: "
+                             "the dealer reads pt.lproj for \"br\""_qs,
+                             u": note no-language-code: the dealer has no language code for "
+                             "pt-PT.lproj, so it never opens its file (\"br\" reads pt.lproj, for "
+                             "Brazilian Portuguese)"_qs });
+    QTest::newRow("pt-PT beside pt") << QStringList({ u"pt"_qs, u"pt_PT"_qs })
+            << QStringList({ u": note no-language-code: the dealer has no language code for "
+                             "pt_PT.lproj, so it never opens its file (\"br\" reads pt.lproj, for "
+                             "Brazilian Portuguese)"_qs });
+    QTest::newRow("languages without a code: one line")
+            << QStringList({ u"da"_qs, u"en"_qs, u"nb"_qs, u"pl"_qs, u"uk"_qs })
+            << QStringList({ u": note no-language-code: the dealer has no language code for "
+                             "da.lproj, nb.lproj, pl.lproj and uk.lproj, so it never opens their "
+                             "files"_qs });
 }
 
 void tst_LintRules::folders()
 {
-    QFETCH(QString, folder);
-    QFETCH(QString, message);
-    const std::optional<OkelLint::Finding> finding = OkelLint::checkFolder(folder);
-    QCOMPARE(finding.has_value(), !message.isNull());
-    if (finding) {
-        QCOMPARE(finding->message, message);
-        QCOMPARE(finding->check, u"unread-folder");
-        QCOMPARE(finding->severity, OkelLint::Severity::Warning);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, findings);
+    static const char *const severities[] = { "error", "warning", "note" };
+    QStringList found;
+    for (const OkelLint::FolderFinding &item : OkelLint::checkFolders(folders)) {
+        QCOMPARE(item.finding.line, 0);
+        found.append(QStringLiteral("%1: %2 %3: %4")
+                             .arg(item.folder,
+                                  QLatin1String(severities[int(item.finding.severity)]),
+                                  item.finding.check, item.finding.message));
     }
+    QCOMPARE(found, findings);
 }
 
 void tst_LintRules::fileStatus_data()

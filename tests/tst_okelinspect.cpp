@@ -59,6 +59,10 @@ private slots:
     void commandLine_data();
     void commandLine();
     void controlCharactersEscaped();
+    void outsideTextEscaped_data();
+    void outsideTextEscaped();
+    void lintHelpHasKeyTable();
+    void lintOutputFollowsFindings();
 
 private:
     QTemporaryDir work;
@@ -284,22 +288,26 @@ void tst_OkelInspect::lintFindings()
         u"en.lproj/InfoPlist.strings:14: warning near-miss-key"_qs,
         u"en.lproj/InfoPlist.strings:15: warning near-miss-key"_qs,
         u"en.lproj/InfoPlist.strings:16: warning has-agent-value"_qs,
-        u"en.lproj/InfoPlist.strings:17: warning not-http"_qs,
+        u"en.lproj/InfoPlist.strings:17: warning unopened-scheme"_qs,
         u"en.lproj/InfoPlist.strings:18: warning empty-link"_qs,
         u"en.lproj/InfoPlist.strings:20: warning duplicate-key"_qs,
         u"en.lproj/InfoPlist.strings:21: note other-link"_qs,
         u"en.lproj/InfoPlist.strings:22: warning commented-entry"_qs,
         u"en.lproj/InfoPlist.strings:23: warning backslash-escape"_qs,
-        u"en.lproj/InfoPlist.strings:-: note other-uses"_qs,
+        u"en.lproj/InfoPlist.strings:24: warning no-query"_qs,
+        u"en.lproj/InfoPlist.strings:25: note other-link"_qs,
+        u"en.lproj/InfoPlist.strings:26: note unquoted"_qs,
         u"es.lproj/InfoPlist.strings:1: error binary-plist"_qs,
         u"fr.lproj/InfoPlist.strings:6: warning invalid-utf8"_qs,
+        u"ru.lproj/InfoPlist.strings:1: error xml-plist"_qs,
         u"sv.lproj:-: warning unread-folder"_qs,
         u"zh_CN.lproj:-: warning unread-folder"_qs,
+        u"broken-bundle/Contents/Resources:-: note other-uses"_qs,
     };
     QCOMPARE(found, expected);
-    QCOMPARE(root.value(u"errors").toInt(), 10);
-    QCOMPARE(root.value(u"warnings").toInt(), 11);
-    QCOMPARE(root.value(u"notes").toInt(), 2);
+    QCOMPARE(root.value(u"errors").toInt(), 11);
+    QCOMPARE(root.value(u"warnings").toInt(), 12);
+    QCOMPARE(root.value(u"notes").toInt(), 4);
 
     // The files the dealer reads nothing from, and what they were taken for.
     QHash<QString, QString> encodings;
@@ -314,6 +322,7 @@ void tst_OkelInspect::lintFindings()
     QCOMPARE(encodings.value(u"de.lproj/InfoPlist.strings"_qs), u"UTF-16LE without byte-order mark");
     QCOMPARE(encodings.value(u"es.lproj/InfoPlist.strings"_qs), u"binary property list");
     QCOMPARE(encodings.value(u"fr.lproj/InfoPlist.strings"_qs), u"not UTF-8");
+    QCOMPARE(encodings.value(u"ru.lproj/InfoPlist.strings"_qs), u"XML property list");
 }
 
 // The compiler's form, which editors and CI turn into annotations.
@@ -329,9 +338,9 @@ void tst_OkelInspect::lintTextForm()
              u"broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:5: error: "
              "the value is not in double quotes; Apple's tools accept that form, the dealer does "
              "not and skips the line: write \"HomeString\" = \"www.example.com\"; [unquoted]");
-    QCOMPARE(lines.last(), u"10 errors, 11 warnings, 2 notes in 6 files");
+    QCOMPARE(lines.last(), u"11 errors, 12 warnings, 4 notes in 7 files");
     for (const QString &line : lines.mid(0, lines.size() - 1))
-        QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources/"), qPrintable(line));
+        QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources"), qPrintable(line));
 }
 
 void tst_OkelInspect::lintExitCodes_data()
@@ -363,7 +372,7 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("missing path beside errors")
             << QStringList({ QStringLiteral("broken-bundle"),
                              QStringLiteral("no-such-bundle") })
-            << 2 << u"10 errors, 11 warnings, 2 notes in 6 files"_qs;
+            << 2 << u"11 errors, 12 warnings, 4 notes in 7 files"_qs;
     QTest::newRow("folder without bundle")
             << QStringList({ QStringLiteral("lint") }) << 2 << QString();
     QTest::newRow("one .lproj folder")
@@ -555,16 +564,22 @@ void tst_OkelInspect::lintWhatMatters_data()
 
     const QString apple = QStringLiteral("apple-style-bundle");
     const QString resources = apple + QStringLiteral("/Contents/Resources/");
-    QTest::newRow("Apple-style bundle: its summary notes only")
+    QTest::newRow("Apple-style bundle: its one summary note")
             << QString() << QStringList({ apple }) << 0
-            << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
+            << QStringList({ apple + u"/Contents/Resources: note [other-uses]"_qs });
     QTest::newRow("Apple-style bundle, strict")
             << QString() << QStringList({ u"--strict"_qs, apple }) << 0
-            << QStringList({ resources + u"de.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"en.lproj/InfoPlist.strings: note [other-uses]"_qs,
-                             resources + u"ja.lproj/InfoPlist.strings: note [other-uses]"_qs });
+            << QStringList({ apple + u"/Contents/Resources: note [other-uses]"_qs });
+    QTest::newRow("other tools' links are notes, a guessed key gets the dealer's")
+            << u"lint"_qs << QStringList({ u"--strict"_qs, u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings"_qs }) << 0
+            << QStringList({ u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings:3: note [unquoted]"_qs,
+                             u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings:4: note [text-before-semicolon]"_qs,
+                             u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings:6: note [other-link]"_qs,
+                             u"Sparkle.app/Contents/Resources/en.lproj/InfoPlist.strings: note [other-uses]"_qs });
+    QTest::newRow("folders beside the one the dealer reads are quiet; no code: one line")
+            << u"lint"_qs << QStringList({ u"Folders.app"_qs }) << 0
+            << QStringList({ u"Folders.app/Contents/Resources/sv.lproj: warning [unread-folder]"_qs,
+                             u"Folders.app/Contents/Resources: note [no-language-code]"_qs });
 
     const QString legacy = QStringLiteral("Legacy.app/Contents/Resources");
     QTest::newRow("only Base.lproj and English.lproj: the dealer reads nothing")
@@ -584,7 +599,7 @@ void tst_OkelInspect::lintWhatMatters_data()
                              legacy + u": error [no-strings]"_qs });
     QTest::newRow("only a language outside the table")
             << u"lint"_qs << QStringList({ u"Danish.app"_qs }) << 1
-            << QStringList({ u"Danish.app/Contents/Resources/da.lproj: warning [unread-folder]"_qs,
+            << QStringList({ u"Danish.app/Contents/Resources: note [no-language-code]"_qs,
                              u"Danish.app/Contents/Resources: error [no-strings]"_qs });
     QTest::newRow("a line break written as \\n in a dealer key")
             << u"lint"_qs << QStringList({ u"escapes.strings"_qs }) << 0
@@ -824,7 +839,8 @@ void tst_OkelInspect::lintFix()
     const QJsonObject report = parseJson(lint.out);
     for (const QJsonValue &value : report.value(u"findings").toArray()) {
         const QJsonObject finding = value.toObject();
-        QVERIFY2(finding.value(u"summarized").toBool()
+        // Other tools' entries in Apple's syntax are notes, and stay as they are.
+        QVERIFY2(finding.value(u"summarized").toBool() || finding.value(u"severity").toString() == u"note"
                          || !fixableChecks.contains(finding.value(u"check").toString()),
                  qPrintable(finding.value(u"message").toString()));
     }
@@ -1153,6 +1169,81 @@ void tst_OkelInspect::controlCharactersEscaped()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(!result.out.contains(QChar(0x1b)));
     QVERIFY2(result.out.contains(u"https://x.example/\\x1b[31mred\\x07"), qPrintable(result.out));
+}
+
+// Every output writes what comes from files and plug-ins the same way: C1
+// and bidirectional controls and lone surrogates as \u sequences in JSON, as
+// \x and \u{} in text; never raw, never as U+FFFD.
+void tst_OkelInspect::outsideTextEscaped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onStderr");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString bundle = dataDir + QStringLiteral("/lint/Controls.app");
+    const QStringList inspect = QStringList { u"--language"_qs, u"en"_qs, u"--other"_qs,
+                                              u"ShopURL"_qs } + inBundle(bundle);
+    QTest::newRow("inspect, text") << inspect << false
+            << QStringList { u"https://x.example/a\\x85b\\u{202e}c?"_qs,
+                             u"https://x.example/?\\u{dc00}"_qs };
+    QTest::newRow("inspect, JSON") << (inspect + QStringList { u"--json"_qs }) << false
+            << QStringList { u"\"https://x.example/a\\u0085b\\u202ec?\""_qs,
+                             u"\"https://x.example/?\\udc00\""_qs };
+    QTest::newRow("lint, JSON") << QStringList { u"lint"_qs, u"--json"_qs, bundle } << false
+            << QStringList { u"\"https://x.example/a\\u0085b\\u202ec?\""_qs,
+                             u"\"https://x.example/?\\udc00\""_qs,
+                             u"\"Promo\\u0085\\u202e\\udc00URL\""_qs };
+    QTest::newRow("lint, text") << QStringList { u"lint"_qs, bundle } << false
+            << QStringList { u"\"Promo\\x85\\u{202e}\\u{dc00}URL\" is stored as another link"_qs };
+    QTest::newRow("plug-in path")
+            << QStringList { u"--plugin"_qs, work.filePath(u"no\x1b[31m\u202e.so"_qs) } << true
+            << QStringList { u"no\\x1b[31m\\u{202e}.so"_qs };
+}
+
+void tst_OkelInspect::outsideTextEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onStderr);
+    QFETCH(QStringList, expected);
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments);
+    const QString output = onStderr ? toolLines(result.err).join(u'\n') : result.out;
+    for (const QString &text : expected)
+        QVERIFY2(output.contains(text), qPrintable(text + u" not in:\n"_qs + output));
+    for (const QChar c : output) {
+        const char16_t u = c.unicode();
+        QVERIFY2(u == u'\n' || (u >= 0x20 && (u < 0x7f || u >= 0xa0) && u != 0x202e
+                                && u != 0xfffd),
+                 qPrintable(QStringLiteral("U+%1 in the output").arg(uint(u), 4, 16, QChar(u'0'))));
+    }
+}
+
+// The keys a bundle author needs, where the author looks first.
+void tst_OkelInspect::lintHelpHasKeyTable()
+{
+    const Run result = run(QStringLiteral(OKEL_INSPECT), { u"help"_qs, u"lint"_qs });
+    QCOMPARE(result.exitCode, 0);
+    for (const QString &row : { u"  HelpOnlineURL      LinkSupport"_qs,
+                                u"  PrivacyPolicyURL   LinkPrivacyPolicy"_qs,
+                                u"  pid                getPid()"_qs,
+                                u"  HasAgent           hasAgentInfo(), only by \"1\""_qs }) {
+        QVERIFY2(result.out.contains(row), qPrintable(result.out));
+    }
+}
+
+// One 4 MiB line with a key ending in URL gives a finding of a few hundred
+// bytes, not two copies of the line.
+void tst_OkelInspect::lintOutputFollowsFindings()
+{
+    const QString path = work.filePath(QStringLiteral("long.strings"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("\"" + QByteArray(4 * 1024 * 1024 - 100, 'a')
+                       + "URL\" = \"https://www.example.com/?x\";\n") > 0);
+    file.close();
+    const Run text = run(QStringLiteral(OKEL_INSPECT), { u"lint"_qs, path });
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.size() < 2000, qPrintable(QString::number(text.out.size())));
+    QVERIFY(text.out.contains(u"\""_qs + QString(100, u'a') + u"\"... is stored as another link"_qs));
 }
 
 QTEST_GUILESS_MAIN(tst_OkelInspect)

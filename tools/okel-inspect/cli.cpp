@@ -44,22 +44,95 @@ QStringList takeNegativeNumbers(QStringList *arguments, const QStringList &flags
     return numbers;
 }
 
+namespace {
+
+// Characters that reorder or break the text around them: line and paragraph
+// separators and the bidirectional controls.
+bool isLayoutControl(char16_t u)
+{
+    return u == 0x061c || u == 0x200e || u == 0x200f || u == 0x2028 || u == 0x2029
+            || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
+bool isControl(char16_t u)
+{
+    return u < 0x20 || (u >= 0x7f && u < 0xa0);
+}
+
+// Whether text[i] is half of a surrogate pair with its neighbour.
+bool isPaired(QStringView text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate())
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i > 0 && text.at(i - 1).isHighSurrogate();
+    return true;
+}
+
+QString hex(char16_t u)
+{
+    return QStringLiteral("%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString escaped(const QString &text)
 {
     QString result;
     result.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (isControl(u))
             result += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
-        else if (u == 0x2028 || u == 0x2029 || (u >= 0x202a && u <= 0x202e)
-                 || (u >= 0x2066 && u <= 0x2069))
-            // Line breaks and bidirectional controls reorder what follows.
-            result += QStringLiteral("\\u{%1}").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else if (isLayoutControl(u) || !isPaired(text, i))
+            // A lone surrogate would reach the terminal as U+FFFD, hiding what it was.
+            result += QStringLiteral("\\u{") + hex(u) + u'}';
+        else
+            result += text.at(i);
+    }
+    return result;
+}
+
+QString jsonString(QStringView text)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result += u'"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'"': result += u"\\\""; break;
+        case u'\\': result += u"\\\\"; break;
+        case u'\n': result += u"\\n"; break;
+        case u'\t': result += u"\\t"; break;
+        case u'\r': result += u"\\r"; break;
+        case u'\b': result += u"\\b"; break;
+        case u'\f': result += u"\\f"; break;
+        default:
+            if (isControl(c.unicode()) || isLayoutControl(c.unicode()) || !isPaired(text, i))
+                result += QStringLiteral("\\u") + hex(c.unicode());
+            else
+                result += c;
+        }
+    }
+    result += u'"';
+    return result;
+}
+
+QByteArray jsonSafe(const QByteArray &json)
+{
+    // JSON's own syntax is ASCII, so such characters stand inside strings.
+    const QString text = QString::fromUtf8(json);
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if ((c.unicode() >= 0x7f && c.unicode() < 0xa0) || isLayoutControl(c.unicode()))
+            result += QStringLiteral("\\u") + hex(c.unicode());
         else
             result += c;
     }
-    return result;
+    return result.toUtf8();
 }
 
 QString helpText(const QCommandLineParser &parser, const QString &command)

@@ -26,10 +26,19 @@ QString linkKindName(const QMetaEnum &linkType, int kind);
 // flags are the options that take no value ("--json").
 QStringList takeNegativeNumbers(QStringList *arguments, const QStringList &flags);
 
-// The text with every control character written as \xNN (\u{NNNN} above
-// U+00FF), so that file contents cannot move the terminal's cursor or change
-// its colours. A backslash stays as it is.
+// The text with every control character written as \xNN, and line
+// separators, bidirectional controls and lone surrogates as \u{NNNN}, so that
+// file contents cannot move the terminal's cursor, change its colours or
+// reorder what it shows. A backslash stays as it is.
 QString escaped(const QString &text);
+
+// The text as a JSON string, in quotes: control characters (C0 and C1), line
+// separators, bidirectional controls and lone surrogates as \uNNNN.
+QString jsonString(QStringView text);
+
+// A JSON document (UTF-8) with its C1 controls, line separators and
+// bidirectional controls written as \uNNNN, as QJsonDocument leaves them raw.
+QByteArray jsonSafe(const QByteArray &json);
 
 // The parser's help, its usage line naming the command:
 // "Usage: okel-inspect COMMAND [options] ...".

@@ -121,7 +121,7 @@ int runCompose(const QStringList &arguments)
     const QStringList negative = Cli::takeNegativeNumbers(
             &options, { QStringLiteral("--json"), QStringLiteral("--strict") });
     if (!parser.parse(options)) {
-        err << "okel-inspect compose: " << parser.errorText() << Qt::endl;
+        err << "okel-inspect compose: " << Cli::escaped(parser.errorText()) << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -219,7 +219,7 @@ int runCompose(const QStringList &arguments)
             { QStringLiteral("hasAgentInfo"), center.hasAgentInfo() },
             { QStringLiteral("warnings"), QJsonArray::fromStringList(warnings) },
         };
-        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        out << Cli::jsonSafe(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return status;
     }
 

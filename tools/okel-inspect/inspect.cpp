@@ -50,7 +50,7 @@ int runInspect(const QStringList &arguments)
             QStringLiteral("Print the answers as JSON, for scripts."));
     parser.addOption(jsonOption);
     if (!parser.parse(arguments)) {
-        err << "okel-inspect: " << parser.errorText() << Qt::endl;
+        err << "okel-inspect: " << Cli::escaped(parser.errorText()) << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -63,8 +63,8 @@ int runInspect(const QStringList &arguments)
     if (hostOptions.runInBundle(parser, arguments, &status))
         return status;
     if (!parser.positionalArguments().isEmpty()) {
-        err << "okel-inspect: unexpected argument " << parser.positionalArguments().first()
-            << Qt::endl;
+        err << "okel-inspect: unexpected argument "
+            << Cli::escaped(parser.positionalArguments().first()) << Qt::endl;
         return 2;
     }
 
@@ -104,7 +104,7 @@ int runInspect(const QStringList &arguments)
             { QStringLiteral("hasAgentInfo"), okel->hasAgentInfo() },
             { QStringLiteral("languages"), QJsonArray::fromStringList(languages) },
         };
-        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        out << Cli::jsonSafe(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return 0;
     }
 

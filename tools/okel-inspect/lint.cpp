@@ -34,30 +34,7 @@ QString quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
-QString jsonString(QStringView text)
-{
-    QString result;
-    result.reserve(text.size() + 2);
-    result += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"': result += u"\\\""; break;
-        case u'\\': result += u"\\\\"; break;
-        case u'\n': result += u"\\n"; break;
-        case u'\t': result += u"\\t"; break;
-        case u'\r': result += u"\\r"; break;
-        case u'\b': result += u"\\b"; break;
-        case u'\f': result += u"\\f"; break;
-        default:
-            if (c.unicode() < 0x20)
-                result += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
-            else
-                result += c;
-        }
-    }
-    result += u'"';
-    return result;
-}
+using Cli::jsonString;
 
 const char *severityName(Severity severity)
 {
@@ -291,9 +268,10 @@ void fixFile(const QString &file, QByteArray *bytes, const Options &options, Fix
 // Lints one string file; returns whether it could be read. A FIFO or a device
 // is never opened, and a file above the size limit never read. `opened`: the
 // dealer opens the file for some language code; the findings of a file it
-// never opens are left out unless every line is asked for.
+// never opens are left out unless every line is asked for. The lines whose
+// findings are summed up are added to `summarized`.
 bool lintFile(const QString &file, bool opened, const Options &options, Report *report,
-              FixTally *tally)
+              FixTally *tally, qsizetype *summarized)
 {
     const bool keepFindings = opened || options.scope == OkelLint::Scope::All;
     QByteArray bytes;
@@ -322,9 +300,17 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
     if (keepFindings) {
         for (const Finding &finding : check.findings)
             report->add(file, finding);
+        *summarized += check.summarizedLines;
     }
     report->addFile(file, check.encoding, text);
     return true;
+}
+
+// One note for a bundle, or a file linted alone, however many files it has.
+void addOtherUses(const QString &path, qsizetype lines, qsizetype files, Report *report)
+{
+    if (lines > 0)
+        report->add(path, OkelLint::otherUsesNote(lines, files));
 }
 
 void lintResources(const QString &resources, const Options &options, Report *report,
@@ -334,19 +320,37 @@ void lintResources(const QString &resources, const Options &options, Report *rep
     const QStringList folders =
             dir.entryList({ QStringLiteral("*.lproj") }, QDir::Dirs | QDir::NoDotAndDotDot,
                           QDir::Name);
-    int read = 0;
+    // Folders without the file hold other resources (Base.lproj, storyboards).
+    QStringList names;
     for (const QString &folder : folders) {
         const QString file = QDir::cleanPath(resources + u'/' + folder
                                              + QStringLiteral("/InfoPlist.strings"));
-        // Folders without the file hold other resources (Base.lproj, storyboards).
-        if (OkelStringsFile::probe(file) == OkelStringsFile::Status::Missing)
-            continue;
-        const auto finding = OkelLint::checkFolder(folder.chopped(6));
-        if (finding)
-            report->add(QDir::cleanPath(resources + u'/' + folder), *finding);
-        if (lintFile(file, !finding, options, report, tally) && !finding)
-            ++read;
+        if (OkelStringsFile::probe(file) != OkelStringsFile::Status::Missing)
+            names.append(folder.chopped(6));
     }
+    const QList<OkelLint::FolderFinding> folderFindings = OkelLint::checkFolders(names);
+    int read = 0;
+    qsizetype summarized = 0;
+    qsizetype summarizedFiles = 0;
+    for (const QString &name : std::as_const(names)) {
+        const QString folder = QDir::cleanPath(resources + u'/' + name + QStringLiteral(".lproj"));
+        for (const OkelLint::FolderFinding &item : folderFindings) {
+            if (item.folder == name)
+                report->add(folder, item.finding);
+        }
+        const bool opened = !OkelBundle::codeOfFolder(name).isEmpty();
+        const qsizetype before = summarized;
+        if (lintFile(folder + QStringLiteral("/InfoPlist.strings"), opened, options, report, tally,
+                     &summarized)
+            && opened)
+            ++read;
+        summarizedFiles += summarized > before;
+    }
+    for (const OkelLint::FolderFinding &item : folderFindings) {
+        if (item.folder.isEmpty())
+            report->add(QDir::cleanPath(resources), item.finding);
+    }
+    addOtherUses(QDir::cleanPath(resources), summarized, summarizedFiles, report);
     if (read == 0) {
         report->add(QDir::cleanPath(resources),
                     { 0, Severity::Error, QStringLiteral("no-strings"),
@@ -371,10 +375,28 @@ void lintResources(const QString &resources, const Options &options, Report *rep
 // reads gets its warning, and its file's findings only with --all.
 void lintFolder(const QString &folder, const Options &options, Report *report, FixTally *tally)
 {
-    const auto finding = OkelLint::checkFolder(QFileInfo(folder).fileName().chopped(6));
-    if (finding)
-        report->add(folder, *finding);
-    lintFile(folder + QStringLiteral("/InfoPlist.strings"), !finding, options, report, tally);
+    // Judged beside the other folders of its Resources, as the bundle is.
+    const QFileInfo info(folder);
+    const QString name = info.fileName().chopped(6);
+    QStringList names;
+    const QDir resources = info.dir();
+    for (const QString &sibling : resources.entryList({ QStringLiteral("*.lproj") },
+                                                      QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString file = resources.filePath(sibling + QStringLiteral("/InfoPlist.strings"));
+        if (OkelStringsFile::probe(file) != OkelStringsFile::Status::Missing)
+            names.append(sibling.chopped(6));
+    }
+    if (!names.contains(name))
+        names.append(name);
+    for (const OkelLint::FolderFinding &item : OkelLint::checkFolders(names)) {
+        if (item.folder == name)
+            report->add(folder, item.finding);
+    }
+    const bool opened = !OkelBundle::codeOfFolder(name).isEmpty();
+    qsizetype summarized = 0;
+    const QString file = folder + QStringLiteral("/InfoPlist.strings");
+    lintFile(file, opened, options, report, tally, &summarized);
+    addOtherUses(file, summarized, 1, report);
 }
 
 } // namespace
@@ -429,7 +451,7 @@ int runLint(const QStringList &arguments)
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << Cli::helpText(parser, QStringLiteral("lint"));
+        out << Cli::helpText(parser, QStringLiteral("lint")) << '\n' << OkelLint::keyTable();
         return 0;
     }
     const QStringList paths = parser.positionalArguments();
@@ -494,7 +516,9 @@ int runLint(const QStringList &arguments)
                                                           "a .lproj folder or a .strings file"));
             }
         } else {
-            lintFile(path, true, options, &report, &tally);
+            qsizetype summarized = 0;
+            lintFile(path, true, options, &report, &tally, &summarized);
+            addOtherUses(path, summarized, 1, &report);
         }
     }
     report.finish();

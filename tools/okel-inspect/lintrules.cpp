@@ -6,15 +6,26 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
+
+#include <algorithm>
+#include <utility>
 
 namespace OkelLint {
 
 namespace {
 
+// How much a line matters to the dealer, and so how its findings are told.
+enum class Concern {
+    Dealer,    // the dealer's own keys and near misses of them: as they are
+    OtherLink, // links under other keys, which other tools read: notes
+    OtherUse,  // Apple's keys, document types, UI strings: summarized
+};
+
 // Keeps up to `limit` findings shown, and as many summarized; the one shown
 // after them ends the file's check. Summarized findings are counted by line
-// for the file's one "other-uses" note.
+// for the bundle's one "other-uses" note.
 class Collector
 {
 public:
@@ -22,13 +33,12 @@ public:
 
     bool stopped() const { return full; }
 
-    // `otherUse`: the line concerns no key the dealer uses.
     void add(int line, Severity severity, const char *check, const QString &message,
-             bool otherUse = false)
+             Concern concern = Concern::Dealer)
     {
         if (full)
             return;
-        if (otherUse && scope == Scope::DealerUse) {
+        if (concern == Concern::OtherUse && scope == Scope::DealerUse) {
             if (line != lastSummarizedLine) {
                 ++summarizedLines;
                 lastSummarizedLine = line;
@@ -39,6 +49,8 @@ public:
             }
             return;
         }
+        if (concern == Concern::OtherLink)
+            severity = Severity::Note;
         if (shown >= limit) {
             findings.append({ line, Severity::Error, QStringLiteral("too-many-findings"),
                               QStringLiteral("more than %1 findings; the lint stops checking "
@@ -51,20 +63,10 @@ public:
         findings.append({ line, severity, QString::fromLatin1(check), message });
     }
 
-    // The findings, with the note on the summarized lines last.
-    QList<Finding> take()
+    void takeInto(FileCheck *result)
     {
-        if (summarizedLines > 0) {
-            findings.append({ 0, Severity::Note, QStringLiteral("other-uses"),
-                              QStringLiteral("%1 in Apple's syntax or for other uses: the dealer "
-                                             "does not use these keys (--all lists them)")
-                                      .arg(summarizedLines == 1
-                                                   ? QStringLiteral("1 entry")
-                                                   : QStringLiteral("%1 entries")
-                                                             .arg(summarizedLines)) });
-            summarizedLines = 0;
-        }
-        return std::move(findings);
+        result->findings = std::move(findings);
+        result->summarizedLines = summarizedLines;
     }
 
 private:
@@ -78,9 +80,24 @@ private:
     bool full = false;
 };
 
-QString quoted(QStringView text)
+// File text in a message, in double quotes and cut to quoteLimit characters
+// (never inside a surrogate pair), so that one long line cannot make the
+// output long.
+QStringView cutShort(QStringView text, qsizetype longest)
 {
-    return u'"' + text.toString() + u'"';
+    if (text.size() <= longest)
+        return text;
+    qsizetype cut = longest;
+    if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+        --cut;
+    return text.first(cut);
+}
+
+QString quoted(QStringView text, qsizetype longest = quoteLimit)
+{
+    const QStringView shown = cutShort(text, longest);
+    return u'"' + shown.toString()
+            + (shown.size() < text.size() ? QStringLiteral("\"...") : QStringLiteral("\""));
 }
 
 int linkKindOf(QStringView key)
@@ -120,12 +137,15 @@ bool isLinkLike(QStringView key, QStringView value)
 }
 
 // Whether a line with this key and value can matter to a host: the dealer's
-// own keys, near misses of them, and links, which hosts reach as LinkOther.
+// own keys and near misses of them; links, which hosts may reach as
+// LinkOther but which are mostly other tools' (SUFeedURL, DonationURL).
 // Real files are mostly Apple's keys, document-type names and UI strings.
-bool concernsDealer(QStringView key, QStringView value)
+Concern concernOf(QStringView key, QStringView value)
 {
-    return OkelBundle::meaningOf(key).role != OkelBundle::KeyRole::Other
-            || !nearMissOf(key).isEmpty() || isLinkLike(key, value);
+    if (OkelBundle::meaningOf(key).role != OkelBundle::KeyRole::Other
+        || !nearMissOf(key).isEmpty())
+        return Concern::Dealer;
+    return isLinkLike(key, value) ? Concern::OtherLink : Concern::OtherUse;
 }
 
 // Offset of the first byte that is not valid UTF-8, or -1.
@@ -165,12 +185,32 @@ qsizetype invalidUtf8At(QByteArrayView bytes)
     return -1;
 }
 
-// Mostly ASCII text stored as UTF-16 has a zero in every other byte.
-QString utf16WithoutMark(QByteArrayView bytes)
+qsizetype entriesIn(QStringView text)
 {
-    const qsizetype pairs = qMin<qsizetype>(bytes.size(), 1024) / 2;
-    if (pairs == 0)
+    qsizetype entries = 0;
+    OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
+        entries += match.isEntry;
+    });
+    return entries;
+}
+
+// UTF-16 without a byte-order mark, told by its structure: decoded as UTF-16
+// it holds entries where as UTF-8 (`text`) it holds none. Every double quote
+// of UTF-16 text has a zero byte beside it, so only a text with U+0000 in it
+// is decoded again. A file of Apple's keys alone holds no entry of the
+// dealer's form: mostly ASCII text with a zero in every other byte tells it.
+QString utf16WithoutMark(QByteArrayView bytes, QStringView text)
+{
+    if (bytes.size() < 2 || !text.contains(QChar(0)) || entriesIn(text) > 0)
         return QString();
+    for (const auto encoding : { QStringConverter::Utf16LE, QStringConverter::Utf16BE }) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        const QString utf16 = decoder.decode(bytes);
+        if (entriesIn(utf16) > 0)
+            return encoding == QStringConverter::Utf16LE ? QStringLiteral("UTF-16LE")
+                                                         : QStringLiteral("UTF-16BE");
+    }
+    const qsizetype pairs = qMin<qsizetype>(bytes.size(), 1024) / 2;
     qsizetype little = 0;
     qsizetype big = 0;
     for (qsizetype i = 0; i < pairs; ++i) {
@@ -186,6 +226,22 @@ QString utf16WithoutMark(QByteArrayView bytes)
     if (2 * big > pairs)
         return QStringLiteral("UTF-16BE");
     return QString();
+}
+
+// An XML property list, as Xcode writes when asked to, or as a plist put in
+// the wrong place: the dealer's keys in it, as <key>BuyURL</key>, up to a few.
+std::optional<QStringList> xmlPlistKeys(QStringView text)
+{
+    const QStringView start = text.trimmed();
+    if (!start.startsWith(u"<?xml") && !start.startsWith(u"<!DOCTYPE plist")
+        && !start.startsWith(u"<plist"))
+        return std::nullopt;
+    QStringList keys;
+    for (QStringView key : OkelBundle::recognisedKeys()) {
+        if (text.contains(QStringLiteral("<key>%1</key>").arg(key)))
+            keys.append(key.toString());
+    }
+    return keys;
 }
 
 QString encodingOf(QByteArrayView bytes)
@@ -268,13 +324,10 @@ QString describeBlank(QStringView blank)
     return QString();
 }
 
-// File text in a message, cut short.
+// Stray text in a message, cut shorter.
 QString excerpt(QStringView text)
 {
-    constexpr qsizetype longest = 40;
-    if (text.size() <= longest)
-        return quoted(text);
-    return quoted(text.first(longest)) + QStringLiteral("...");
+    return quoted(text, 40);
 }
 
 // A quoted or bare word of Apple's string syntax.
@@ -403,11 +456,12 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
             strayQuote = true;
     }
 
-    const bool otherUse = !concernsDealer(entry.key.text, entry.value.text)
-            && !(second && concernsDealer(second->key.text, second->value.text));
+    Concern concern = concernOf(entry.key.text, entry.value.text);
+    if (second)
+        concern = qMin(concern, concernOf(second->key.text, second->value.text));
     bool found = false;
     auto add = [&](const char *check, const QString &message) {
-        findings->add(line, Severity::Error, check, message, otherUse);
+        findings->add(line, Severity::Error, check, message, concern);
         found = true;
     };
     const QString skipped = QStringLiteral("; the dealer skips the line");
@@ -420,7 +474,8 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
     // No "=", or nothing after it: there is no entry to say more about.
     if (!entry.hasEquals || (!entry.value.quoted && entry.value.text.isEmpty())) {
         if (!spread)
-            add("not-an-entry", QStringLiteral("not of the form \"Key\" = \"Value\";") + skipped);
+            add("not-an-entry", QStringLiteral("not an entry of the form \"Key\" = \"Value\"")
+                                        + skipped);
         return;
     }
     if (entry.unclosed())
@@ -477,7 +532,8 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
             add("extra-quotes", QStringLiteral("more than four double quotes; the dealer skips "
                                                "the whole line"));
         else
-            add("not-an-entry", QStringLiteral("not of the form \"Key\" = \"Value\";") + skipped);
+            add("not-an-entry", QStringLiteral("not an entry of the form \"Key\" = \"Value\"")
+                                        + skipped);
     }
 }
 
@@ -508,12 +564,119 @@ QString missingTarget(const QString &known)
     return QStringLiteral("it does not set %1").arg(quoted(known));
 }
 
+// The words of a camel-case name, in lower case: "HelpOnlineURL" gives
+// help, online, url; "FAQURL" gives faqurl.
+QStringList wordsOf(QStringView name)
+{
+    QStringList words;
+    QString word;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!c.isLetterOrNumber()) {
+            if (!word.isEmpty())
+                words.append(std::exchange(word, QString()));
+            continue;
+        }
+        const bool startsWord = c.isUpper() && i > 0
+                && (name.at(i - 1).isLower()
+                    || (name.at(i - 1).isUpper() && i + 1 < name.size()
+                        && name.at(i + 1).isLower()));
+        if (startsWord && !word.isEmpty())
+            words.append(std::exchange(word, QString()));
+        word += c.toLower();
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+
+// The words that name what a key points at, without "URL" and the like.
+QStringList topicWords(QStringView name)
+{
+    static const QStringList filler = { QStringLiteral("url"), QStringLiteral("link"),
+                                        QStringLiteral("page"), QStringLiteral("address") };
+    QStringView stem = name;
+    if (stem.endsWith(u"URL", Qt::CaseInsensitive))
+        stem.chop(3);
+    QStringList words = wordsOf(stem);
+    words.removeIf([](const QString &word) { return filler.contains(word); });
+    return words;
+}
+
+bool sameWord(const QString &a, const QString &b)
+{
+    // "Install" names LinkInstalled, "Update" LinkUpdated.
+    return a == b || (qMin(a.size(), b.size()) >= 4 && (a.startsWith(b) || b.startsWith(a)));
+}
+
+// The one link kind that a key names in other words ("SupportURL" names
+// LinkSupport, whose key is HelpOnlineURL), from the words of LinkType's
+// names and of the dealer's keys; -1 when none or several do.
+int kindNamedBy(QStringView key)
+{
+    const QStringList words = topicWords(key);
+    if (words.isEmpty())
+        return -1;
+    int found = -1;
+    for (int kind = OkelInterface::LinkInstalled; kind <= OkelInterface::LinkPrivacyPolicy;
+         ++kind) {
+        QStringList names = topicWords(OkelBundle::linkKey(kind));
+        const QString kindName = linkKindName(kind);
+        if (kindName.startsWith(u"Link"))
+            names += wordsOf(QStringView(kindName).sliced(4));
+        const bool all = std::all_of(words.cbegin(), words.cend(), [&](const QString &word) {
+            return std::any_of(names.cbegin(), names.cend(),
+                               [&](const QString &name) { return sameWord(word, name); });
+        });
+        if (!all)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = kind;
+    }
+    return found;
+}
+
+// What the dealer and jumpLinkAddress make of the address of a link key.
+template <typename Add>
+void checkAddress(QStringView key, QStringView value, int kind, Add add)
+{
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"mailto") {
+        const QString what = scheme.isEmpty()
+                ? QStringLiteral("has no scheme")
+                : QStringLiteral("has the scheme %1").arg(quoted(url.scheme()));
+        add(Severity::Warning, "unopened-scheme",
+            QStringLiteral("%1 = %2 %3: jumpLinkAddress opens only http, https and mailto "
+                           "addresses, so it opens nothing for %4")
+                    .arg(quoted(key), quoted(value), what, linkKindName(kind)));
+        return;
+    }
+    if (!url.isValid() || (scheme != u"mailto" && url.host().isEmpty())) {
+        add(Severity::Warning, "not-http",
+            QStringLiteral("%1 = %2 is not a valid absolute http or https address")
+                    .arg(quoted(key), quoted(value)));
+        return;
+    }
+    if (!value.contains(u'?')) {
+        add(Severity::Warning, "no-query",
+            QStringLiteral("%1 = %2 has no query part, but the dealer appends \"&v=...\" and "
+                           "the tracking values to it, so they land in its path (%3): end it "
+                           "in a query, such as \"?pid=...\"")
+                    .arg(quoted(key), quoted(value),
+                         cutShort(value, quoteLimit).toString()
+                                 + (value.size() > quoteLimit ? QStringLiteral("...") : QString())
+                                 + QStringLiteral("&v=2.0")));
+    }
+}
+
 void checkEntry(int line, QStringView key, QStringView value, bool commented,
                 QHash<QString, int> *firstLines, Collector *findings)
 {
-    const bool otherUse = !concernsDealer(key, value);
+    const Concern concern = concernOf(key, value);
     auto add = [&](Severity severity, const char *check, const QString &message) {
-        findings->add(line, severity, check, message, otherUse);
+        findings->add(line, severity, check, message, concern);
     };
 
     if (commented) {
@@ -565,13 +728,7 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
                         .arg(quoted(key), linkKindName(meaning.linkKind)));
             return;
         }
-        const QUrl url(value.toString(), QUrl::StrictMode);
-        if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
-            || url.host().isEmpty()) {
-            add(Severity::Warning, "not-http",
-                QStringLiteral("%1 = %2 is not a valid absolute http or https address")
-                        .arg(quoted(key), quoted(value)));
-        }
+        checkAddress(key, value, meaning.linkKind, add);
         return;
     }
 
@@ -584,10 +741,15 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
         return;
     }
     if (!isApplePropertyKey(key)) {
-        add(Severity::Note, "other-link",
-            QStringLiteral("%1 is stored as another link: hosts reach it only through LinkOther "
-                           "with the key %1")
-                    .arg(quoted(key)));
+        QString message = QStringLiteral("%1 is stored as another link: hosts reach it only "
+                                         "through LinkOther with the key %1")
+                                  .arg(quoted(key));
+        const int kind = kindNamedBy(key);
+        if (kind >= 0) {
+            message += QStringLiteral("; if it is meant for %1, its key is %2")
+                               .arg(linkKindName(kind), quoted(OkelBundle::linkKey(kind)));
+        }
+        add(Severity::Note, "other-link", message);
     }
 }
 
@@ -631,8 +793,23 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
                                     "(STRINGS_FILE_OUTPUT_ENCODING)")
                              .arg(QString::fromLatin1(bytes.first(qMin<qsizetype>(8, bytes.size())))));
         wholeFileLost = true;
+    } else if (const auto keys = xmlPlistKeys(text)) {
+        result.encoding = QStringLiteral("XML property list");
+        QString held;
+        if (!keys->isEmpty()) {
+            held = QStringLiteral(" (it holds %1)")
+                           .arg(keys->size() > 3 ? keys->first(3).join(QStringLiteral(", "))
+                                                           + QStringLiteral(", ...")
+                                                 : keys->join(QStringLiteral(", ")));
+        }
+        findings.add(1, Severity::Error, "xml-plist",
+                     QStringLiteral("an XML property list, not a string file; the dealer reads "
+                                    "nothing from it%1: write its entries as \"Key\" = "
+                                    "\"Value\"; lines")
+                             .arg(held));
+        wholeFileLost = true;
     } else if (result.encoding == u"UTF-8") {
-        const QString utf16 = utf16WithoutMark(bytes);
+        const QString utf16 = utf16WithoutMark(bytes, text);
         if (!utf16.isEmpty()) {
             result.encoding = utf16 + QStringLiteral(" without byte-order mark");
             findings.add(1, Severity::Error, "utf16-without-bom",
@@ -656,7 +833,7 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
         }
     }
     if (wholeFileLost) {
-        result.findings = findings.take();
+        findings.takeInto(&result);
         return result;
     }
 
@@ -731,7 +908,7 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
             checkUnread(lineNumber, rest, false, false, &findings);
     }
     endSpread();
-    result.findings = findings.take();
+    findings.takeInto(&result);
     return result;
 }
 
@@ -764,6 +941,9 @@ QString intendedFolder(const QString &folder)
     }
     const QStringList parts = name.split(u'-');
     const QString language = parts.first();
+    // European Portuguese is no Brazilian Portuguese, the one of "br".
+    if (language == u"pt" && parts.size() > 1 && parts.at(1) != u"br")
+        return QString();
     if (language == u"sv")
         return QStringLiteral("se");
     if (language == u"cs")
@@ -782,27 +962,150 @@ QString intendedFolder(const QString &folder)
     return QString();
 }
 
-std::optional<Finding> checkFolder(const QString &folder)
+QList<FolderFinding> checkFolders(const QStringList &folders)
 {
-    if (!OkelBundle::codeOfFolder(folder).isEmpty())
-        return std::nullopt;
-    if (folder.compare(u"Base", Qt::CaseInsensitive) == 0) {
-        return Finding { 0, Severity::Warning, QStringLiteral("unread-folder"),
-                         QStringLiteral("%1.lproj is never read: the dealer reads only the "
-                                        "folders of its language codes, such as en.lproj")
-                                 .arg(folder) };
-    }
-    const QString intended = intendedFolder(folder);
-    QString message = QStringLiteral("no language code reads %1.lproj").arg(folder);
-    if (!intended.isEmpty()) {
-        message += QStringLiteral(": the dealer reads %1.lproj for %2")
-                           .arg(intended, quoted(OkelBundle::codeOfFolder(intended)));
-        if (intended.compare(folder, Qt::CaseInsensitive) == 0)
+    QList<FolderFinding> result;
+    auto isPresent = [&folders](const QString &folder) {
+        return !folder.isEmpty() && folders.contains(folder);
+    };
+    QStringList noCode;
+    bool europeanPortuguese = false;
+    for (const QString &folder : folders) {
+        if (!OkelBundle::codeOfFolder(folder).isEmpty())
+            continue;
+        // Base.lproj holds what no language overrides, as en.lproj does for
+        // the dealer.
+        if (folder.compare(u"Base", Qt::CaseInsensitive) == 0) {
+            if (!isPresent(QStringLiteral("en"))) {
+                result.append({ folder,
+                                { 0, Severity::Warning, QStringLiteral("unread-folder"),
+                                  QStringLiteral("%1.lproj is never read: the dealer reads only "
+                                                 "the folders of its language codes, such as "
+                                                 "en.lproj")
+                                          .arg(folder) } });
+            }
+            continue;
+        }
+        const QString intended = intendedFolder(folder);
+        if (intended.isEmpty()) {
+            noCode.append(folder + QStringLiteral(".lproj"));
+            europeanPortuguese = europeanPortuguese
+                    || folder.startsWith(u"pt", Qt::CaseInsensitive);
+            continue;
+        }
+        // The dealer reads that language from its own folder already.
+        if (isPresent(intended))
+            continue;
+        QString message = QStringLiteral("no language code reads %1.lproj: the dealer reads "
+                                         "%2.lproj for %3")
+                                  .arg(folder, intended,
+                                       quoted(OkelBundle::codeOfFolder(intended)));
+        const QString language = folder.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (intended.compare(folder, Qt::CaseInsensitive) == 0) {
             message += QStringLiteral(" (found here only where file names ignore case)");
-    } else {
-        message += QStringLiteral(", so the dealer never opens its file");
+        } else if (language == u"sv" || language == u"cs") {
+            // macOS itself looks for sv.lproj and cs.lproj.
+            message += QStringLiteral(": add a copy named %1.lproj and keep %2.lproj for macOS")
+                               .arg(intended, folder);
+        }
+        result.append({ folder, { 0, Severity::Warning, QStringLiteral("unread-folder"), message } });
     }
-    return Finding { 0, Severity::Warning, QStringLiteral("unread-folder"), message };
+    if (!noCode.isEmpty()) {
+        QString list = noCode.first();
+        if (noCode.size() > 1) {
+            list = noCode.first(noCode.size() - 1).join(QStringLiteral(", "))
+                    + QStringLiteral(" and ") + noCode.last();
+        }
+        QString message = QStringLiteral("the dealer has no language code for %1, so it never "
+                                         "opens %2")
+                                  .arg(list, noCode.size() == 1 ? QStringLiteral("its file")
+                                                                : QStringLiteral("their files"));
+        if (europeanPortuguese)
+            message += QStringLiteral(" (\"br\" reads pt.lproj, for Brazilian Portuguese)");
+        result.append({ QString(), { 0, Severity::Note, QStringLiteral("no-language-code"),
+                                     message } });
+    }
+    return result;
+}
+
+Finding otherUsesNote(qsizetype lines, qsizetype files)
+{
+    const QString entries = lines == 1 ? QStringLiteral("1 entry")
+                                       : QStringLiteral("%1 entries").arg(lines);
+    const QString where = files > 1 ? QStringLiteral(" in %1 files").arg(files) : QString();
+    return { 0, Severity::Note, QStringLiteral("other-uses"),
+             QStringLiteral("%1%2 in Apple's syntax or for other uses: the dealer does not use "
+                            "these keys (--all lists them)")
+                     .arg(entries, where) };
+}
+
+QString keyTable()
+{
+    struct Example
+    {
+        OkelBundle::KeyRole role;
+        int kind;
+        const char *fills;
+        const char *value;
+    };
+    static const Example examples[] = {
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkInstalled, nullptr,
+          "https://www.example.com/installed?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkUpdated, nullptr,
+          "https://www.example.com/updated?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkSiteHome, nullptr,
+          "https://www.example.com/?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkProductHome, nullptr,
+          "https://www.example.com/lumen?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkBuy, nullptr,
+          "https://store.example.com/buy?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkThanksRegister, nullptr,
+          "https://www.example.com/thanks?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkProductGuide, nullptr,
+          "https://help.example.com/guide?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkSupport, nullptr,
+          "https://help.example.com/?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkCustomerCenter, nullptr,
+          "https://www.example.com/service?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkRegisterQuery, nullptr,
+          "https://store.example.com/lookup?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkOrderFaq, nullptr,
+          "https://store.example.com/faq?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkAccountCenter, nullptr,
+          "https://account.example.com/?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkTermsService, nullptr,
+          "https://www.example.com/terms?pid=7101" },
+        { OkelBundle::KeyRole::Link, OkelInterface::LinkPrivacyPolicy, nullptr,
+          "https://www.example.com/privacy?pid=7101" },
+        { OkelBundle::KeyRole::HasAgent, -1, "hasAgentInfo(), only by \"1\"", "1" },
+        { OkelBundle::KeyRole::Channel, -1, "getChannel() (else \"SEO\")", "App Store" },
+        { OkelBundle::KeyRole::MainPid, -1, "getMainPID()", "7100" },
+        { OkelBundle::KeyRole::Pid, -1, "getPid()", "7101" },
+        { OkelBundle::KeyRole::HomeString, -1, "getHomeAddressForAboutShow()",
+          "www.example.com" },
+    };
+    QString table = QStringLiteral(
+            "Keys the dealer reads, each on a line of its own as \"Key\" = \"Value\";\n"
+            "(letter case and spaces count; links get \"&v=\" and the tracking values "
+            "appended):\n");
+    auto row = [&table](const QString &key, const QString &fills, const QString &value) {
+        table += QStringLiteral("  %1 %2 %3\n")
+                         .arg(key, -18).arg(fills, -34).arg(value);
+    };
+    row(QStringLiteral("Key"), QStringLiteral("Fills"), QStringLiteral("Example value"));
+    for (const QStringView key : OkelBundle::recognisedKeys()) {
+        const OkelBundle::KeyMeaning meaning = OkelBundle::meaningOf(key);
+        for (const Example &example : examples) {
+            if (example.role != meaning.role || example.kind != meaning.linkKind)
+                continue;
+            row(key.toString(),
+                example.fills ? QString::fromLatin1(example.fills) : linkKindName(example.kind),
+                quoted(QString::fromLatin1(example.value)));
+        }
+    }
+    row(QStringLiteral("any other key"), QStringLiteral("LinkOther, asked for by that key"),
+        QStringLiteral("\"https://store.example.com/upgrade?pid=7101\""));
+    return table;
 }
 
 std::optional<Finding> checkFileStatus(OkelStringsFile::Status status)

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QStringView>
 
 #include <optional>
@@ -25,15 +26,21 @@ struct Finding
     QString check;
     QString message;
     // About a line of no use to the dealer (Apple's own keys, document-type
-    // names, UI strings): counted in the file's "other-uses" note, not shown.
+    // names, UI strings): counted in the bundle's "other-uses" note, not shown.
     bool summarized = false;
 };
+
+// Keys and values quoted in a message are cut to this many characters, so
+// that the output follows the findings, not the length of a line.
+constexpr qsizetype quoteLimit = 100;
 
 // Which lines get findings of their own.
 enum class Scope {
     // The lines of the dealer's own keys, of near misses of them and of
     // link-like entries (a key ending in URL, an http or https value); every
-    // other line with a finding is summarized, and counted in one note.
+    // other line with a finding is summarized, and counted in one note per
+    // bundle. The faults of link-like entries under other keys are notes:
+    // other tools (Sparkle's SUFeedURL) read those, not the dealer.
     DealerUse,
     All, // every line
 };
@@ -48,6 +55,7 @@ struct FileCheck
 {
     QString encoding;       // what the bytes are, as the lint tells it
     QList<Finding> findings; // in line order
+    qsizetype summarizedLines = 0; // lines whose findings are all summarized
 };
 
 // `bytes` as read from the file and `text` as the dealer decodes them
@@ -56,9 +64,22 @@ struct FileCheck
 FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope = Scope::DealerUse,
                        qsizetype limit = findingLimit);
 
-// The finding for a folder named `folder` + ".lproj" that holds a string
-// file: none when a language code reads it.
-std::optional<Finding> checkFolder(const QString &folder);
+// The one note of a bundle (or of a file linted alone) on the lines the
+// dealer does not use: `lines` of them in `files` files.
+Finding otherUsesNote(qsizetype lines, qsizetype files);
+
+struct FolderFinding
+{
+    QString folder; // without ".lproj"; empty for a finding on the Resources folder
+    Finding finding;
+};
+
+// The findings on the folders of one Resources folder, each named without
+// ".lproj", that hold a string file: none for a folder a language code reads,
+// nor for one beside the folder the dealer reads for its language (en-GB,
+// English or Base beside en), and one line for all the languages the dealer
+// has no code for.
+QList<FolderFinding> checkFolders(const QStringList &folders);
 
 // The folder an author most likely meant by a folder no code reads (the usual
 // ISO names of the same languages, and Apple's legacy English.lproj and the
@@ -69,7 +90,10 @@ QString intendedFolder(const QString &folder);
 // type or size; none for a file it reads or one that is missing.
 std::optional<Finding> checkFileStatus(OkelStringsFile::Status status);
 
-// "LinkBuy" and so on, from LinkType's meta-object.
+// The keys the dealer reads, what each fills and an example value, as a
+// table for the lint's help.
+QString keyTable();
+
 // LinkType's names, from a meta-object given once: the tool takes them from
 // the plug-in it loads, as it links no okel library. Without one a kind is
 // named by its number.

@@ -62,7 +62,7 @@ int runOpen(const QStringList &arguments)
     QStringList options = arguments;
     const QStringList negative = Cli::takeNegativeNumbers(&options, {});
     if (!parser.parse(options)) {
-        err << "okel-inspect open: " << parser.errorText() << Qt::endl;
+        err << "okel-inspect open: " << Cli::escaped(parser.errorText()) << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {

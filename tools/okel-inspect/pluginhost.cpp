@@ -1,5 +1,7 @@
 #include "pluginhost_p.h"
 
+#include "cli_p.h"
+
 #include "commands_p.h"
 
 #include <okel/okelinterface.h>
@@ -23,13 +25,15 @@ OkelInterface *PluginHost::load(const QString &path, QTextStream &err)
     loader.setFileName(file.exists() ? file.absoluteFilePath() : path);
     root = loader.instance();
     if (!root) {
-        err << "okel-inspect: cannot load " << path << ": " << loader.errorString() << Qt::endl;
+        err << "okel-inspect: cannot load " << Cli::escaped(path) << ": "
+            << Cli::escaped(loader.errorString()) << Qt::endl;
         return nullptr;
     }
     auto *okel = qobject_cast<OkelInterface *>(root);
     if (!okel) {
-        err << "okel-inspect: " << path << " is not an okel plug-in: its root object "
-            << root->metaObject()->className() << " does not implement " << OkelInterface_iid
+        err << "okel-inspect: " << Cli::escaped(path) << " is not an okel plug-in: its root object "
+            << Cli::escaped(QString::fromUtf8(root->metaObject()->className()))
+            << " does not implement " << OkelInterface_iid
             << Qt::endl;
     }
     return okel;
@@ -94,7 +98,7 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                               + QStringLiteral("/../Resources"));
     if (!QFileInfo(resources).isDir()) {
-        err << "okel-inspect: " << resources << " does not exist, so a bundle dealer reads no "
+        err << "okel-inspect: " << Cli::escaped(resources) << " does not exist, so a bundle dealer reads no "
             << "string file; --bundle PATH names a bundle" << Qt::endl;
     }
     if (parser.isSet(appVersion))
