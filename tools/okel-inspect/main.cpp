@@ -29,6 +29,7 @@ const Command commands[] = {
     { "lint", runLint, false },
     { "open", runOpen, true },
     { "compose", runCompose, false },
+    { "check", runCheck, false },
 };
 
 // The arguments as given. QGuiApplication takes its own options out of argv,
