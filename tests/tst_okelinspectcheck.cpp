@@ -18,7 +18,16 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
+
+#if defined(Q_OS_UNIX)
+#  include <QtCore/QScopeGuard>
+#  include <QtCore/QSocketNotifier>
+#  include <fcntl.h>
+#  include <stdlib.h>
+#  include <unistd.h>
+#endif
 
 namespace {
 
@@ -232,6 +241,7 @@ private slots:
     void outcomeFindings();
     void sharedAddressesAndDeadBuyPage();
     void textForm();
+    void progressOnTerminal();
     void exitCodeWithoutDeadLinks_data();
     void exitCodeWithoutDeadLinks();
     void parallelWithinHostLimit_data();
@@ -243,7 +253,8 @@ private slots:
 
 private:
     // okel-inspect check ARGUMENTS for the bundle, while the server answers.
-    ToolRun check(const QString &bundle, const QStringList &arguments);
+    ToolRun check(const QString &bundle, const QStringList &arguments,
+                  const std::function<void()> &inChild = {});
     QString writeBundle(const QString &name, const QMap<QString, QStringList> &entries);
 
     QTemporaryDir work;
@@ -254,7 +265,8 @@ private:
     ToolRun outcomesRun; // one run, shared by the outcome rows: it waits out a timeout
 };
 
-ToolRun tst_OkelInspectCheck::check(const QString &bundle, const QStringList &arguments)
+ToolRun tst_OkelInspectCheck::check(const QString &bundle, const QStringList &arguments,
+                                    const std::function<void()> &inChild)
 {
     server.reset();
     QStringList all { QStringLiteral("check"), QStringLiteral("--bundle"), bundle };
@@ -270,6 +282,12 @@ ToolRun tst_OkelInspectCheck::check(const QString &bundle, const QStringList &ar
                               "HTTPS_PROXY", "ALL_PROXY" })
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
+#if defined(Q_OS_UNIX)
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild);
+#endif
     QEventLoop loop;
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -535,6 +553,49 @@ void tst_OkelInspectCheck::textForm()
              qPrintable(result.out));
     // Standard error is no terminal here: no progress line.
     QCOMPARE(result.err, QString());
+}
+
+// On a terminal, one line on standard error, rewritten in place as links are
+// checked and blanked at the end; standard output is left to the report.
+void tst_OkelInspectCheck::progressOnTerminal()
+{
+#if !defined(Q_OS_UNIX)
+    QSKIP("the test's terminal is a POSIX pseudo-terminal");
+#else
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+    QVERIFY(::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) == 0);
+
+    // Read as it comes: a full terminal buffer would stop the tool.
+    QByteArray shown;
+    auto drain = [master, &shown] {
+        char buffer[4096];
+        for (int i = 0; i < 1000; ++i) {
+            const ssize_t size = ::read(master, buffer, sizeof buffer);
+            if (size <= 0)
+                break;
+            shown.append(buffer, size);
+        }
+    };
+    QSocketNotifier notifier(master, QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, this, drain);
+
+    const ToolRun result = check(sharedBundle, {}, [terminal] { ::dup2(terminal, STDERR_FILENO); });
+    drain();
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(!result.out.contains(u"failing"_qs));
+
+    const QByteArray last = "checked 9 of 9, 1 failing";
+    QVERIFY2(shown.startsWith("\rchecked 0 of 9, 0 failing"), shown.constData());
+    QVERIFY2(shown.contains("\r" + last), shown.constData());
+    QVERIFY2(shown.endsWith('\r' + QByteArray(last.size(), ' ') + '\r'), shown.constData());
+    QVERIFY(!shown.contains('\n'));
+#endif
 }
 
 void tst_OkelInspectCheck::exitCodeWithoutDeadLinks_data()
