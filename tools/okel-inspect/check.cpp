@@ -248,10 +248,11 @@ int runCheck(const QStringList &arguments)
                            "repeated for several."),
             QStringLiteral("key"));
     const QCommandLineOption jobsOption(QStringLiteral("jobs"),
-            QStringLiteral("Requests at once to one host, 1 to %1.").arg(LinkCheck::maxJobsPerHost),
+            QStringLiteral("Requests at once to one host, 1 to %1 (default: 4).")
+                    .arg(LinkCheck::maxJobsPerHost),
             QStringLiteral("count"), QStringLiteral("4"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
-            QStringLiteral("Seconds to wait for each request's answer."),
+            QStringLiteral("Seconds to wait for each request's answer (default: 10)."),
             QStringLiteral("seconds"), QStringLiteral("10"));
     const QCommandLineOption listOption(QStringLiteral("list"),
             QStringLiteral("Print the distinct addresses with their languages and kinds, "
