@@ -9,6 +9,7 @@ int runInspect(const QStringList &arguments);
 int runLint(const QStringList &arguments);
 int runOpen(const QStringList &arguments);
 int runCompose(const QStringList &arguments);
+int runCheck(const QStringList &arguments);
 
 // Runs the command (arguments without --bundle) as a host of the plug-in file
 // would from inside the given application bundle.

@@ -39,7 +39,8 @@ int runInspect(const QStringList &arguments)
             "Other commands (okel-inspect help COMMAND tells more):\n"
             "  lint PATH...          what the bundle dealer skips in InfoPlist.strings files\n"
             "  open KIND             opens a link kind's address in the default browser\n"
-            "  compose --config FILE the links an OkelDataCenter builds from a JSON file"));
+            "  compose --config FILE the links an OkelDataCenter builds from a JSON file\n"
+            "  check                 whether every link of every language still answers"));
     parser.addHelpOption();
     const QCommandLineOption versionOption({ QStringLiteral("v"), QStringLiteral("version") },
             QStringLiteral("Print this tool's version."));

@@ -31,6 +31,7 @@ const Command commands[] = {
     { "lint", runLint, false },
     { "open", runOpen, true },
     { "compose", runCompose, false },
+    { "check", runCheck, false },
 };
 
 // The arguments as given. QGuiApplication takes its own options out of argv,

@@ -1,0 +1,733 @@
+#include "toolrun.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+
+#include <functional>
+#include <memory>
+
+#if defined(Q_OS_UNIX)
+#  include <QtCore/QScopeGuard>
+#  include <QtCore/QSocketNotifier>
+#  include <fcntl.h>
+#  include <stdlib.h>
+#  include <unistd.h>
+#endif
+
+namespace {
+
+// A web server of the test's own on loopback: each path gives one kind of
+// answer, and it records what it saw, since the tool's output alone cannot
+// show that requests ran in parallel or were made once.
+class LoopbackServer : public QObject
+{
+public:
+    LoopbackServer()
+    {
+        connect(&server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
+    }
+
+    bool listen() { return server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return server.serverPort(); }
+    QString url(const QString &target) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(target);
+    }
+
+    bool idle() const { return open == 0; }
+
+    // Forgets what the last run saw; its connections still closing count no more.
+    void reset()
+    {
+        ++generation;
+        open = 0;
+        maxOpen = 0;
+        requests.clear();
+        userAgents.clear();
+        firstSilent = -1;
+        lastSilentGone = -1;
+        held.clear();
+        clock.start();
+    }
+
+    int maxOpen = 0; // requests the server was handling at once
+    QStringList requests; // "HEAD /ok?pid=1", in the order they came
+    QStringList userAgents;
+    qint64 firstSilent = -1; // ms since reset: the first unanswered request came
+    qint64 lastSilentGone = -1; // the client gave the last one up
+
+private:
+    struct Connection
+    {
+        int generation = 0;
+        QByteArray head;
+        bool handled = false;
+        bool silent = false;
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            auto connection = std::make_shared<Connection>();
+            connection->generation = generation;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
+                const QByteArray bytes = socket->readAll();
+                if (connection->handled || connection->generation != generation)
+                    return;
+                connection->head += bytes;
+                if (connection->head.contains("\r\n\r\n"))
+                    serve(socket, connection.get());
+                else if (connection->head.size() > 64 * 1024)
+                    socket->abort();
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket, connection] {
+                if (connection->generation == generation && connection->silent
+                    && !connection->handled) {
+                    connection->handled = true;
+                    --open;
+                    lastSilentGone = clock.elapsed();
+                }
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void serve(QTcpSocket *socket, Connection *connection)
+    {
+        const QList<QByteArray> lines = connection->head.split('\n');
+        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        const QByteArray method = requestLine.value(0);
+        const QString target = QString::fromLatin1(requestLine.value(1));
+        requests.append(QString::fromLatin1(method) + u' ' + target);
+        for (const QByteArray &line : lines) {
+            if (line.toLower().startsWith("user-agent:"))
+                userAgents.append(QString::fromLatin1(line.mid(11).trimmed()));
+        }
+        const QString path = target.section(u'?', 0, 0);
+
+        // A request the client gave up may have closed its connection just
+        // before this one came: learn of that first, so that only requests
+        // still in progress count. (Spare connections the client opens and
+        // sends nothing on are not requests.)
+        for (const QPointer<QTcpSocket> &other : std::as_const(held)) {
+            if (other && other->state() == QAbstractSocket::ConnectedState)
+                other->waitForReadyRead(0);
+        }
+        ++open;
+        maxOpen = std::max(maxOpen, open);
+        if (path == u"/silent") {
+            // Held open until the client gives up.
+            connection->silent = true;
+            held.append(socket);
+            if (firstSilent < 0)
+                firstSilent = clock.elapsed();
+            return;
+        }
+        connection->handled = true;
+        --open;
+        if (path == u"/closed") {
+            socket->abort();
+            return;
+        }
+        const QByteArray here = QStringLiteral("http://127.0.0.1:%1").arg(port()).toLatin1();
+        if (path == u"/ok")
+            respond(socket, method, 200, "OK");
+        else if (path == u"/chain")
+            respond(socket, method, 301, "Moved Permanently", here + "/chain2");
+        else if (path == u"/chain2")
+            respond(socket, method, 302, "Found", "/ok?from=chain"); // relative
+        else if (path == u"/loop")
+            respond(socket, method, 302, "Found", "/loop2");
+        else if (path == u"/loop2")
+            respond(socket, method, 302, "Found", here + "/loop");
+        else if (path == u"/removed")
+            respond(socket, method, 410, "Gone");
+        else if (path == u"/nohead" && method == "HEAD")
+            respond(socket, method, 405, "Method Not Allowed");
+        else if (path == u"/nohead")
+            respond(socket, method, 200, "OK");
+        else if (path == u"/error")
+            respond(socket, method, 500, "Internal Server Error");
+        else if (path == u"/elsewhere")
+            respond(socket, method, 302, "Found",
+                    QStringLiteral("http://localhost:%1/ok?from=elsewhere").arg(port()).toLatin1());
+        else
+            respond(socket, method, 404, "Not Found");
+    }
+
+    static void respond(QTcpSocket *socket, const QByteArray &method, int status,
+                        const QByteArray &reason, const QByteArray &location = QByteArray())
+    {
+        const QByteArray body = "<html>page</html>\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+                + "\r\nContent-Type: text/html\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+        if (!location.isEmpty())
+            head += "Location: " + location + "\r\n";
+        socket->write(head + "\r\n");
+        if (method != "HEAD")
+            socket->write(body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QList<QPointer<QTcpSocket>> held; // the silent requests' connections
+    QElapsedTimer clock;
+    int generation = 0;
+    int open = 0;
+};
+
+QJsonObject parseJson(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON: %s", qPrintable(error.errorString()));
+    return document.object();
+}
+
+QString linkName(const QJsonObject &link)
+{
+    return link.value(u"language").toString() + u'/' + link.value(u"kind").toString();
+}
+
+QStringList linkNames(const QJsonArray &links)
+{
+    QStringList names;
+    for (const QJsonValue &link : links)
+        names.append(linkName(link.toObject()));
+    return names;
+}
+
+// "where severity check" of each finding.
+QStringList findingNames(const QJsonObject &root)
+{
+    QStringList names;
+    for (const QJsonValue &value : root.value(u"findings").toArray()) {
+        const QJsonObject finding = value.toObject();
+        names.append(finding.value(u"where").toString() + u' '
+                     + finding.value(u"severity").toString() + u' '
+                     + finding.value(u"check").toString());
+    }
+    return names;
+}
+
+} // namespace
+
+class tst_OkelInspectCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void outcomes_data();
+    void outcomes();
+    void outcomeFindings();
+    void sharedAddressesAndDeadBuyPage();
+    void textForm();
+    void progressOnTerminal();
+    void exitCodeWithoutDeadLinks_data();
+    void exitCodeWithoutDeadLinks();
+    void parallelWithinHostLimit_data();
+    void parallelWithinHostLimit();
+    void list();
+    void usageErrors_data();
+    void usageErrors();
+    void help();
+
+private:
+    // okel-inspect check ARGUMENTS for the bundle, while the server answers.
+    ToolRun check(const QString &bundle, const QStringList &arguments,
+                  const std::function<void()> &inChild = {});
+    QString writeBundle(const QString &name, const QMap<QString, QStringList> &entries);
+
+    QTemporaryDir work;
+    LoopbackServer server;
+    quint16 refusedPort = 0;
+    QString outcomesBundle;
+    QString sharedBundle;
+    ToolRun outcomesRun; // one run, shared by the outcome rows: it waits out a timeout
+};
+
+ToolRun tst_OkelInspectCheck::check(const QString &bundle, const QStringList &arguments,
+                                    const std::function<void()> &inChild)
+{
+    server.reset();
+    QStringList all { QStringLiteral("check"), QStringLiteral("--bundle"), bundle };
+#if defined(OKEL_PLUGIN_DEALER_WIN)
+    all << QStringLiteral("--plugin") << QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE);
+#endif
+    all += arguments;
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Loopback only, whatever proxy the machine has.
+    for (const char *name : { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
+                              "HTTPS_PROXY", "ALL_PROXY" })
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+#if defined(Q_OS_UNIX)
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild);
+#endif
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    // The hang guard: a run of this suite takes a few seconds at most.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(OKEL_INSPECT), all);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+
+    ToolRun result;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
+    // The server learns of the last connections the tool gave up a moment later.
+    if (!QTest::qWaitFor([this] { return server.idle(); }, 5000))
+        qWarning("the server still holds connections of the run");
+    if (process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_qs, u"\n"_qs);
+    result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_qs, u"\n"_qs);
+    return result;
+}
+
+// A bundle of one string file per folder, holding the given entries.
+QString tst_OkelInspectCheck::writeBundle(const QString &name,
+                                          const QMap<QString, QStringList> &entries)
+{
+    const QString resources = work.filePath(name + QStringLiteral("/Contents/Resources"));
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString folder = resources + u'/' + it.key() + QStringLiteral(".lproj");
+        QFile file(folder + QStringLiteral("/InfoPlist.strings"));
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(it.value().join(u'\n').toUtf8() + '\n');
+    }
+    return work.filePath(name);
+}
+
+void tst_OkelInspectCheck::initTestCase()
+{
+    QVERIFY(work.isValid());
+    QVERIFY(server.listen());
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        refusedPort = closed.serverPort();
+    }
+
+    auto entry = [this](const char *key, const QString &target) {
+        return QStringLiteral("\"%1\" = \"%2\";").arg(QLatin1String(key), server.url(target));
+    };
+    // One link kind for each answer; the privacy policy has no address.
+    outcomesBundle = writeBundle(QStringLiteral("Outcomes.app"), {
+        { QStringLiteral("en"), {
+            QStringLiteral("\"pid\" = \"1\";"),
+            entry("InstallURL", QStringLiteral("/ok?pid=1")),
+            entry("UpdateURL", QStringLiteral("/chain?pid=1")),
+            entry("HomeURL", QStringLiteral("/loop?pid=1")),
+            entry("ProductURL", QStringLiteral("/gone?pid=1")),
+            entry("BuyURL", QStringLiteral("/removed?pid=1")),
+            entry("RegisterURL", QStringLiteral("/nohead?pid=1")),
+            entry("GuideURL", QStringLiteral("/error?pid=1")),
+            entry("HelpOnlineURL", QStringLiteral("/silent?pid=1")),
+            entry("CustomerServiceURL", QStringLiteral("/closed?pid=1")),
+            QStringLiteral("\"RegisterQueryURL\" = \"http://127.0.0.1:%1/ok?pid=1\";").arg(refusedPort),
+            entry("OrderFaqURL", QStringLiteral("/elsewhere?pid=1")),
+            QStringLiteral("\"AccountCenterURL\" = \"mailto:help@example.com?pid=1\";"),
+            QStringLiteral("\"TermsServiceURL\" = \"ftp://127.0.0.1/terms?pid=1\";"),
+        } },
+    });
+    QVERIFY(!outcomesBundle.isEmpty());
+    outcomesRun = check(outcomesBundle, { QStringLiteral("--json"), QStringLiteral("--timeout"),
+                                          QStringLiteral("1"), QStringLiteral("--app-version"),
+                                          QStringLiteral("2.0") });
+
+    // en and de give the same addresses; jp's buy page is gone. The support
+    // page is written to, not requested.
+    QStringList english {
+        QStringLiteral("\"pid\" = \"1\";"),
+        entry("InstallURL", QStringLiteral("/ok?page=installed")),
+        entry("BuyURL", QStringLiteral("/ok?page=buy")),
+        entry("UpdateURL", QStringLiteral("/chain?page=updated")),
+        QStringLiteral("\"HelpOnlineURL\" = \"mailto:help@example.com\";"),
+    };
+    QStringList japanese = english;
+    japanese[2] = entry("BuyURL", QStringLiteral("/gone?page=buy"));
+    sharedBundle = writeBundle(QStringLiteral("Shared.app"), {
+        { QStringLiteral("en"), english },
+        { QStringLiteral("de"), english },
+        { QStringLiteral("ja"), japanese },
+    });
+    QVERIFY(!sharedBundle.isEmpty());
+}
+
+void tst_OkelInspectCheck::outcomes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("status"); // 0: no answer
+    QTest::addColumn<QString>("finalTarget"); // of the last request
+    QTest::addColumn<int>("redirects");
+    QTest::addColumn<QString>("method");
+
+    const QString decoration = QStringLiteral("?pid=1&v=2.0");
+    QTest::newRow("200") << u"LinkInstalled"_qs << u"answered"_qs << 200
+                         << u"/ok"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("301 and 302 to 200") << u"LinkUpdated"_qs << u"answered"_qs << 200
+                                        << u"/ok?from=chain"_qs << 2 << u"HEAD"_qs;
+    QTest::newRow("redirect loop") << u"LinkSiteHome"_qs << u"redirect-loop"_qs << 302
+                                   << u"/loop"_qs << 2 << u"HEAD"_qs;
+    QTest::newRow("404") << u"LinkProductHome"_qs << u"answered"_qs << 404
+                         << u"/gone"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("410") << u"LinkBuy"_qs << u"answered"_qs << 410
+                         << u"/removed"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("405 to HEAD, 200 to GET") << u"LinkThanksRegister"_qs << u"answered"_qs << 200
+                                             << u"/nohead"_qs + decoration << 0 << u"GET"_qs;
+    QTest::newRow("500") << u"LinkProductGuide"_qs << u"answered"_qs << 500
+                         << u"/error"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("no answer") << u"LinkSupport"_qs << u"timeout"_qs << 0
+                               << u"/silent"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("closed at once") << u"LinkCustomerCenter"_qs << u"closed"_qs << 0
+                                    << u"/closed"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("refused") << u"LinkRegisterQuery"_qs << u"refused"_qs << 0
+                             << u"/ok"_qs + decoration << 0 << u"HEAD"_qs;
+    QTest::newRow("redirect to another host") << u"LinkOrderFaq"_qs << u"answered"_qs << 200
+                                              << u"/ok?from=elsewhere"_qs << 1 << u"HEAD"_qs;
+}
+
+void tst_OkelInspectCheck::outcomes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, outcome);
+    QFETCH(int, status);
+    QFETCH(QString, finalTarget);
+    QFETCH(int, redirects);
+    QFETCH(QString, method);
+
+    QCOMPARE(outcomesRun.exitCode, 1);
+    const QJsonObject root = parseJson(outcomesRun.out);
+    QJsonObject request;
+    for (const QJsonValue &value : root.value(u"requests").toArray()) {
+        if (linkNames(value.toObject().value(u"links").toArray()) == QStringList { u"en/"_qs + kind })
+            request = value.toObject();
+    }
+    QVERIFY2(!request.isEmpty(), qPrintable(outcomesRun.out));
+    QCOMPARE(request.value(u"outcome").toString(), outcome);
+    if (status == 0)
+        QVERIFY(request.value(u"status").isNull());
+    else
+        QCOMPARE(request.value(u"status").toInt(), status);
+    QCOMPARE(request.value(u"ok").toBool(), status >= 200 && status < 300 && outcome == u"answered");
+    const QUrl finalUrl(request.value(u"finalAddress").toString());
+    QCOMPARE(finalUrl.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority), finalTarget);
+    QCOMPARE(request.value(u"redirects").toInt(), redirects);
+    QCOMPARE(request.value(u"method").toString(), method);
+    QVERIFY(request.value(u"timeMs").isDouble());
+    QVERIFY(request.value(u"address").toString().endsWith(u"&v=2.0"));
+}
+
+void tst_OkelInspectCheck::outcomeFindings()
+{
+    const QJsonObject root = parseJson(outcomesRun.out);
+    QCOMPARE(findingNames(root), QStringList({
+        u"en/LinkSiteHome error redirect-loop"_qs,
+        u"en/LinkProductHome error dead-link"_qs,
+        u"en/LinkBuy error dead-link"_qs,
+        u"en/LinkProductGuide error dead-link"_qs,
+        u"en/LinkSupport error dead-link"_qs,
+        u"en/LinkCustomerCenter error dead-link"_qs,
+        u"en/LinkRegisterQuery error dead-link"_qs,
+        u"en/LinkOrderFaq note other-host"_qs,
+        u"en/LinkTermsService error not-openable"_qs,
+    }));
+    QCOMPARE(root.value(u"errors").toInt(), 8);
+    QCOMPARE(root.value(u"notes").toInt(), 1);
+
+    // Neither mailto nor ftp is requested; an empty link is no address.
+    QStringList unchecked;
+    for (const QJsonValue &value : root.value(u"unchecked").toArray()) {
+        const QJsonObject object = value.toObject();
+        unchecked.append(linkNames(object.value(u"links").toArray()).join(u',') + u' '
+                         + object.value(u"outcome").toString());
+    }
+    QCOMPARE(unchecked, QStringList({ u"en/LinkAccountCenter not-checked"_qs,
+                                      u"en/LinkTermsService not-openable"_qs }));
+    QCOMPARE(linkNames(root.value(u"withoutAddress").toArray()),
+             QStringList { u"en/LinkPrivacyPolicy"_qs });
+    QCOMPARE(root.value(u"languages").toArray(), QJsonArray { u"en"_qs });
+}
+
+void tst_OkelInspectCheck::sharedAddressesAndDeadBuyPage()
+{
+    const ToolRun result = check(sharedBundle, { QStringLiteral("--json"),
+                                                 QStringLiteral("--track-id"), QStringLiteral("T"),
+                                                 QStringLiteral("--stid"), QStringLiteral("S") });
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject root = parseJson(result.out);
+    QCOMPARE(findingNames(root), QStringList { u"jp/LinkBuy error dead-link"_qs });
+
+    // Each distinct address once, for every language that gives it.
+    QHash<QString, QStringList> linksOf;
+    for (const QJsonValue &value : root.value(u"requests").toArray()) {
+        const QJsonObject request = value.toObject();
+        const QString target = QUrl(request.value(u"address").toString())
+                                       .toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+        linksOf.insert(target, linkNames(request.value(u"links").toArray()));
+    }
+    const QString decoration = QStringLiteral("&rnclid=T&cross_end_id=T&stid=S");
+    QCOMPARE(linksOf.size(), 4);
+    QCOMPARE(linksOf.value(u"/ok?page=installed"_qs + decoration),
+             QStringList({ u"de/LinkInstalled"_qs, u"en/LinkInstalled"_qs, u"jp/LinkInstalled"_qs }));
+    QCOMPARE(linksOf.value(u"/ok?page=buy"_qs + decoration),
+             QStringList({ u"de/LinkBuy"_qs, u"en/LinkBuy"_qs }));
+    QCOMPARE(linksOf.value(u"/gone?page=buy"_qs + decoration), QStringList { u"jp/LinkBuy"_qs });
+
+    QStringList expected {
+        u"HEAD /ok?page=installed"_qs + decoration,
+        u"HEAD /ok?page=buy"_qs + decoration,
+        u"HEAD /chain?page=updated"_qs + decoration,
+        u"HEAD /chain2"_qs,
+        u"HEAD /ok?from=chain"_qs,
+        u"HEAD /gone?page=buy"_qs + decoration,
+    };
+    QStringList requests = server.requests;
+    std::sort(expected.begin(), expected.end());
+    std::sort(requests.begin(), requests.end());
+    QCOMPARE(requests, expected);
+    for (const QString &agent : std::as_const(server.userAgents))
+        QVERIFY2(QRegularExpression(u"^okel-inspect/\\d+\\.\\d+\\S* "_qs).match(agent).hasMatch(),
+                 qPrintable(agent));
+    QCOMPARE(server.userAgents.size(), requests.size());
+}
+
+void tst_OkelInspectCheck::textForm()
+{
+    const ToolRun result = check(sharedBundle, {});
+    QCOMPARE(result.exitCode, 1);
+    const QString dead = server.url(QStringLiteral("/gone?page=buy"));
+    const QStringList lines = result.out.split(u'\n');
+    auto row = [&lines](const QString &language, const QString &kind) {
+        const QRegularExpression pattern(
+                QStringLiteral("^%1\\s+%2\\s+(.*\\S)\\s\\s+(\\S+)$").arg(language, kind));
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match = pattern.match(line);
+            if (match.hasMatch())
+                return match.captured(1) + u" | "_qs + match.captured(2);
+        }
+        return QStringLiteral("(no row)");
+    };
+    QCOMPARE(row(u"en"_qs, u"LinkBuy"_qs), u"200 OK | "_qs + server.url(u"/ok?page=buy"_qs));
+    QCOMPARE(row(u"jp"_qs, u"LinkBuy"_qs), u"404 Not Found | "_qs + dead);
+    QCOMPARE(row(u"de"_qs, u"LinkUpdated"_qs),
+             u"200 OK after 2 redirects | "_qs + server.url(u"/ok?from=chain"_qs));
+    QCOMPARE(row(u"en"_qs, u"LinkSupport"_qs), u"not checked (mailto) | mailto:help@example.com"_qs);
+    QCOMPARE(row(u"en"_qs, u"LinkPrivacyPolicy"_qs), u"no address | -"_qs);
+
+    QVERIFY2(lines.contains(u"jp/LinkBuy: error: "_qs + dead + u" answers 404 Not Found [dead-link]"_qs),
+             qPrintable(result.out));
+    QVERIFY2(lines.contains(u"1 error, 0 notes; 9 links checked at 4 addresses"_qs),
+             qPrintable(result.out));
+    // Standard error is no terminal here: no progress line.
+    QCOMPARE(result.err, QString());
+}
+
+// On a terminal, one line on standard error, rewritten in place as links are
+// checked and blanked at the end; standard output is left to the report.
+void tst_OkelInspectCheck::progressOnTerminal()
+{
+#if !defined(Q_OS_UNIX)
+    QSKIP("the test's terminal is a POSIX pseudo-terminal");
+#else
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+    QVERIFY(::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) == 0);
+
+    // Read as it comes: a full terminal buffer would stop the tool.
+    QByteArray shown;
+    auto drain = [master, &shown] {
+        char buffer[4096];
+        for (int i = 0; i < 1000; ++i) {
+            const ssize_t size = ::read(master, buffer, sizeof buffer);
+            if (size <= 0)
+                break;
+            shown.append(buffer, size);
+        }
+    };
+    QSocketNotifier notifier(master, QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, this, drain);
+
+    const ToolRun result = check(sharedBundle, {}, [terminal] { ::dup2(terminal, STDERR_FILENO); });
+    drain();
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(!result.out.contains(u"failing"_qs));
+
+    const QByteArray last = "checked 9 of 9, 1 failing";
+    QVERIFY2(shown.startsWith("\rchecked 0 of 9, 0 failing"), shown.constData());
+    QVERIFY2(shown.contains("\r" + last), shown.constData());
+    QVERIFY2(shown.endsWith('\r' + QByteArray(last.size(), ' ') + '\r'), shown.constData());
+    QVERIFY(!shown.contains('\n'));
+#endif
+}
+
+void tst_OkelInspectCheck::exitCodeWithoutDeadLinks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("comma-separated") << QStringList { u"--language"_qs, u"en,de"_qs };
+    QTest::newRow("repeated") << QStringList { u"--language"_qs, u"de"_qs, u"--language"_qs, u"en"_qs };
+}
+
+// The mailto address is never requested, and changes nothing.
+void tst_OkelInspectCheck::exitCodeWithoutDeadLinks()
+{
+    QFETCH(QStringList, arguments);
+    const ToolRun result = check(sharedBundle, arguments + QStringList { u"--json"_qs });
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject root = parseJson(result.out);
+    QCOMPARE(root.value(u"errors").toInt(), 0);
+    QCOMPARE(root.value(u"requests").toArray().size(), 3);
+    QCOMPARE(root.value(u"unchecked").toArray().size(), 1);
+    QCOMPARE(server.requests.size(), 5);
+}
+
+void tst_OkelInspectCheck::parallelWithinHostLimit_data()
+{
+    QTest::addColumn<int>("silent");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("boundMs"); // one after the other, they would take silent * 1000
+
+    QTest::newRow("3 at once") << 6 << 3 << 4500;
+    QTest::newRow("6 at once") << 6 << 6 << 3500;
+}
+
+void tst_OkelInspectCheck::parallelWithinHostLimit()
+{
+    QFETCH(int, silent);
+    QFETCH(int, jobs);
+    QFETCH(int, boundMs);
+
+    static const char *const keys[] = { "InstallURL", "UpdateURL", "HomeURL", "ProductURL",
+                                        "BuyURL", "RegisterURL", "GuideURL", "HelpOnlineURL" };
+    QStringList entries;
+    for (int i = 0; i < 8; ++i) {
+        entries.append(QStringLiteral("\"%1\" = \"%2\";")
+                               .arg(QLatin1String(keys[i]),
+                                    server.url((i < silent ? QStringLiteral("/silent?n=%1")
+                                                           : QStringLiteral("/ok?n=%1")).arg(i))));
+    }
+    const QString bundle = writeBundle(u"Parallel%1.app"_qs.arg(jobs), { { u"en"_qs, entries } });
+    QVERIFY(!bundle.isEmpty());
+    const ToolRun result = check(bundle, { u"--json"_qs, u"--timeout"_qs, u"1"_qs, u"--jobs"_qs,
+                                           QString::number(jobs) });
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject root = parseJson(result.out);
+    int timeouts = 0;
+    for (const QJsonValue &value : root.value(u"requests").toArray())
+        timeouts += value.toObject().value(u"outcome").toString() == u"timeout";
+    QCOMPARE(timeouts, silent);
+
+    // The silent requests are held for a whole second each, so the server
+    // sees as many at once as the limit lets through. When the client gives
+    // one up, Qt closes its connection on its own network thread, and the
+    // request started in its place may reach this server before that close
+    // does; so one more may show at such a moment, never two (without the
+    // limit all eight would).
+    QVERIFY2(server.maxOpen >= jobs && server.maxOpen <= jobs + 1,
+             qPrintable(u"%1 at once"_qs.arg(server.maxOpen)));
+    QVERIFY(server.firstSilent >= 0 && server.lastSilentGone >= server.firstSilent);
+    const qint64 span = server.lastSilentGone - server.firstSilent;
+    QVERIFY2(span < boundMs, qPrintable(u"%1 ms"_qs.arg(span)));
+}
+
+void tst_OkelInspectCheck::list()
+{
+    ToolRun result = check(sharedBundle, { u"--list"_qs, u"--language"_qs, u"en,jp"_qs });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(server.requests, QStringList());
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList({
+        server.url(u"/ok?page=installed"_qs) + u"\ten/LinkInstalled, jp/LinkInstalled"_qs,
+        server.url(u"/chain?page=updated"_qs) + u"\ten/LinkUpdated, jp/LinkUpdated"_qs,
+        server.url(u"/ok?page=buy"_qs) + u"\ten/LinkBuy"_qs,
+        u"mailto:help@example.com\ten/LinkSupport, jp/LinkSupport"_qs,
+        server.url(u"/gone?page=buy"_qs) + u"\tjp/LinkBuy"_qs,
+    }));
+
+    result = check(sharedBundle, { u"--list"_qs, u"--json"_qs, u"--other"_qs, u"UpgradeURL"_qs });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(server.requests, QStringList());
+    const QJsonArray addresses = parseJson(result.out).value(u"addresses").toArray();
+    QCOMPARE(addresses.size(), 5);
+    QCOMPARE(linkNames(addresses.at(0).toObject().value(u"links").toArray()),
+             QStringList({ u"de/LinkInstalled"_qs, u"en/LinkInstalled"_qs, u"jp/LinkInstalled"_qs }));
+}
+
+void tst_OkelInspectCheck::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no jobs") << QStringList { u"--jobs"_qs, u"0"_qs } << u"--jobs"_qs;
+    QTest::newRow("more jobs than connections")
+            << QStringList { u"--jobs"_qs, u"7"_qs } << u"--jobs"_qs;
+    QTest::newRow("zero timeout") << QStringList { u"--timeout"_qs, u"0"_qs } << u"--timeout"_qs;
+    QTest::newRow("timeout in words") << QStringList { u"--timeout"_qs, u"ten"_qs } << u"--timeout"_qs;
+    QTest::newRow("not a language") << QStringList { u"--language"_qs, u"en,english"_qs }
+                                    << u"english is not a language code"_qs;
+    QTest::newRow("unknown option") << QStringList { u"--fast"_qs } << u"fast"_qs;
+    QTest::newRow("an argument") << QStringList { u"LinkBuy"_qs } << u"unexpected argument LinkBuy"_qs;
+}
+
+void tst_OkelInspectCheck::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const ToolRun result = check(sharedBundle, arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QString());
+    const QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(u"okel-inspect check: ") && lines.first().contains(message),
+             qPrintable(lines.first()));
+    QCOMPARE(server.requests, QStringList());
+}
+
+void tst_OkelInspectCheck::help()
+{
+    const ToolRun result = runTool(QStringLiteral(OKEL_INSPECT), { u"help"_qs, u"check"_qs });
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(u"Usage: okel-inspect check [options]"), qPrintable(result.out));
+    for (const char *option : { "--jobs", "--timeout", "--list", "--json", "--language", "--other" })
+        QVERIFY2(result.out.contains(QLatin1String(option)), option);
+}
+
+QTEST_GUILESS_MAIN(tst_OkelInspectCheck)
+#include "tst_okelinspectcheck.moc"
