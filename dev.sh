@@ -269,6 +269,10 @@ abi() {
             --short-locs --no-comp-dir-path --no-corpus-path --type-id-style hash \
             --out-file "$dumps/${name%%.so*}.abi" "$library"
     done < <(find "$abi_prefix" -type f -name 'lib*.so*' | sort)
+    if [ -z "$(find "$dumps" -name '*.abi')" ]; then
+        echo "abi: the install holds no okel library" >&2
+        return 1
+    fi
     if [ "$update" -eq 1 ]; then
         rm -rf "$baseline"
         mkdir -p "$baseline"
@@ -276,7 +280,7 @@ abi() {
         echo "abi: $baseline rewritten from $dir"
         return
     fi
-    if [ ! -d "$baseline" ]; then
+    if [ -z "$(find "$baseline" -name '*.abi' 2>/dev/null)" ]; then
         echo "abi: no baseline for $platform in $baseline; ./dev.sh abi --update writes one" >&2
         return 1
     fi
