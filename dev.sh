@@ -13,6 +13,8 @@
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core (OKEL_BENCH_CORE,
 #                     default 0), also in the -O2 and clang builds (build-o2/, build-clang/)
 #   ./dev.sh docs     the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
+#   ./dev.sh abi      the installed library's binary interface against abi/<platform>/ (build-abi/)
+#   ./dev.sh abi --update   rewrite that baseline from this build
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -243,6 +245,99 @@ docs() {
     echo "API reference: $dir/docs/html/index.html"
 }
 
+# ./dev.sh abi [--update]: the binary interface of each installed okel library
+# (its exported symbols, the layout of its exported classes and their virtual
+# tables, as libabigail reads them from the debug information) against the
+# baseline in abi/<platform>/. The shipped configuration is built with debug
+# information and installed to a scratch prefix; only what the installed
+# headers declare counts. Any change to what the baseline holds fails; added
+# symbols are listed and pass. --update rewrites the baseline.
+abi() {
+    local update=0
+    case "${1:-}" in
+        "")       ;;
+        --update) update=1 ;;
+        *)        echo "usage: $0 abi [--update]" >&2; exit 2 ;;
+    esac
+    local dir=build-abi platform baseline suppressions=abi/okel.abignore
+    platform=$(uname -s | tr '[:upper:]' '[:lower:]')-$(uname -m)
+    baseline=abi/$platform
+    # The debug information names the checkout and build folders; mapped to
+    # fixed names, the dump is the same byte for byte from any clone.
+    configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+        -DOKEL_BUILD_TESTS=OFF -DOKEL_BUILD_TOOLS=OFF -DOKEL_BUILD_EXAMPLES=OFF \
+        "-DCMAKE_CXX_FLAGS=-fdebug-prefix-map=$PWD=/okel -fdebug-prefix-map=$PWD/$dir=/okel/build"
+    abi_prefix=$(mktemp -d)
+    trap 'rm -rf -- "$abi_prefix"' EXIT
+    cmake --install "$dir" --prefix "$abi_prefix" >/dev/null
+    local dumps=$dir/abi/$platform library name
+    rm -rf "$dumps"
+    mkdir -p "$dumps"
+    # Locations and sequence numbers would make every edit churn the
+    # baseline; names hash to the same ids from build to build.
+    while read -r library; do
+        name=$(basename "$library")
+        abidw --headers-dir "$abi_prefix/include/okel" --drop-private-types --no-show-locs \
+            --short-locs --no-comp-dir-path --no-corpus-path --type-id-style hash \
+            --out-file "$dumps/${name%%.so*}.abi" "$library"
+    done < <(find "$abi_prefix" -type f -name 'lib*.so*' | sort)
+    if [ -z "$(find "$dumps" -name '*.abi')" ]; then
+        echo "abi: the install holds no okel library" >&2
+        return 1
+    fi
+    if [ "$update" -eq 1 ]; then
+        rm -rf "$baseline"
+        mkdir -p "$baseline"
+        cp "$dumps"/*.abi "$baseline/"
+        echo "abi: $baseline rewritten from $dir"
+        return
+    fi
+    if [ -z "$(find "$baseline" -name '*.abi' 2>/dev/null)" ]; then
+        echo "abi: no baseline for $platform in $baseline; ./dev.sh abi --update writes one" >&2
+        return 1
+    fi
+    # Any change to what the baseline holds fails, compatible or not: a swap
+    # of two fields is "a change" (exit 4) to abidiff, not "incompatible" (8).
+    local diff=(abidiff --no-default-suppression --suppressions "$suppressions")
+    local failed=0 dump old status report
+    for old in "$baseline"/*.abi; do
+        [ -f "$dumps/$(basename "$old")" ] && continue
+        echo "== $(basename "$old" .abi): in the baseline, but no longer installed"
+        failed=1
+    done
+    for dump in "$dumps"/*.abi; do
+        name=$(basename "$dump" .abi)
+        old=$baseline/$name.abi
+        if [ ! -f "$old" ]; then
+            echo "== $name: installed, but not in the baseline ($old)"
+            failed=1
+            continue
+        fi
+        status=0
+        "${diff[@]}" --no-added-syms "$old" "$dump" >/dev/null || status=$?
+        if [ "$status" -ne 0 ]; then
+            # The whole report, so that a changed signature shows its new form.
+            "${diff[@]}" "$old" "$dump" || true
+            echo "== $name: changed against $old (abidiff --no-added-syms: exit $status)"
+            failed=1
+            continue
+        fi
+        status=0
+        report=$("${diff[@]}" "$old" "$dump") || status=$?
+        if [ "$status" -ne 0 ]; then
+            echo "$report"
+            echo "== $name: as in the baseline, with the additions above"
+        else
+            echo "== $name: as in the baseline"
+        fi
+    done
+    if [ "$failed" -ne 0 ]; then
+        echo "abi: the binary interface changed; the README's \"The binary interface\" says" \
+             "when ./dev.sh abi --update is right" >&2
+    fi
+    return $failed
+}
+
 # ./dev.sh --help: one line per command.
 help() {
     cat <<EOF
@@ -252,6 +347,7 @@ usage: $0 COMMAND [options]
   fuzz [SECONDS]   every fuzz target for SECONDS each, default 60 (build-fuzz/)
   bench            the benchmarks, pinned to one core (OKEL_BENCH_CORE, default 0)
   docs             the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
+  abi [--update]   the installed library's binary interface against abi/<platform>/; --update rewrites it
   screenshot       regenerate examples/aboutbox/aboutbox.png (offscreen)
 EOF
 }
@@ -262,6 +358,7 @@ case "$command" in
     ""|-h|--help) help ;;
     demo)  install_missing "${packages[@]}"; demo "$@" ;;
     docs)  install_missing "${packages[@]}" doxygen; docs ;;
+    abi)   install_missing "${packages[@]}" abigail-tools; abi "$@" ;;
     test)  if [ "${1:-}" = --windows ]; then
                [ $# -eq 1 ] || { echo "usage: $0 test --windows" >&2; exit 2; }
                install_missing "${windows_packages[@]}"; windows_tests
