@@ -15,30 +15,30 @@ function(okel_relative_path variable from to)
     set(${variable} ${relative} PARENT_SCOPE)
 endfunction()
 
+# Where a plug-in file lies, relative to the prefix (and to the build
+# folder), and the name it goes by: the library's own file, by the name that a
+# runtime update of the same major version keeps (the SONAME link; on Windows
+# the DLL, in the programs' folder, where Windows finds it).
+if(WIN32)
+    set(OKEL_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_BINDIR})
+    set(okel_plugin_name_expression TARGET_FILE_NAME)
+else()
+    set(OKEL_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR})
+    set(okel_plugin_name_expression TARGET_SONAME_FILE_NAME)
+endif()
+# The installed product's plug-in file.
+set(OKEL_PLUGIN_INSTALL_FILE ${OKEL_PLUGIN_INSTALL_DIR}/$<${okel_plugin_name_expression}:okel>)
+
 # okel_host_program(<target> <install-dir>)
 #
 # A program installed in <install-dir> (relative to the prefix) that loads
 # the okel plug-in as a host does: it gets OKEL_DEFAULT_PLUGIN, the path of
-# OKEL_HOST_LIBRARY's file relative to its own folder, and is built into the same place
-# below the build folder.
+# OKEL_HOST_LIBRARY's file relative to its own folder, and is built into the
+# same place below the build folder.
 function(okel_host_program target install_dir)
-    if(WIN32)
-        okel_relative_path(relative ${install_dir} ${CMAKE_INSTALL_BINDIR})
-        set(plugin ${relative}$<TARGET_FILE_NAME:${OKEL_HOST_LIBRARY}>)
-    else()
-        okel_relative_path(relative ${install_dir} ${CMAKE_INSTALL_LIBDIR})
-        set(plugin ${relative}$<TARGET_SONAME_FILE_NAME:${OKEL_HOST_LIBRARY}>)
-    endif()
+    okel_relative_path(relative ${install_dir} ${OKEL_PLUGIN_INSTALL_DIR})
+    set(plugin ${relative}$<${okel_plugin_name_expression}:${OKEL_HOST_LIBRARY}>)
     target_compile_definitions(${target} PRIVATE OKEL_DEFAULT_PLUGIN="${plugin}")
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${install_dir})
 endfunction()
-
-# The installed plug-in file, relative to the prefix: the library itself, by
-# the name that a runtime update of the same major version keeps (the SONAME
-# link; on Windows the DLL, in the programs' folder where Windows finds it).
-if(WIN32)
-    set(OKEL_PLUGIN_INSTALL_FILE ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:okel>)
-else()
-    set(OKEL_PLUGIN_INSTALL_FILE ${CMAKE_INSTALL_LIBDIR}/$<TARGET_SONAME_FILE_NAME:okel>)
-endif()

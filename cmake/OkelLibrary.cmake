@@ -45,13 +45,14 @@ function(okel_add_library target)
     endif()
 endfunction()
 
-# Lets code in this tree include <okel/name.h> exactly as a host does against
-# the installed headers.
-function(okel_forwarding_headers)
+# Copies of the public headers in the build tree's include/okel/, so that
+# code in this tree includes <okel/name.h> exactly as a host does against the
+# installed headers, and nothing there names the source tree. An edited header
+# is copied again when CMake next runs, which the edit itself triggers.
+function(okel_public_header_copies)
     foreach(header ${ARGN})
         get_filename_component(name ${header} NAME)
-        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/include/okel/${name}
-            CONTENT "#include \"${PROJECT_SOURCE_DIR}/${header}\"\n")
+        configure_file(${PROJECT_SOURCE_DIR}/${header} ${PROJECT_BINARY_DIR}/include/okel/${name} COPYONLY)
     endforeach()
 endfunction()
 

@@ -135,6 +135,16 @@ QByteArray jsonSafe(const QByteArray &json)
     return result.toUtf8();
 }
 
+QString shown(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("(empty)") : text;
+}
+
+void printRow(QTextStream &out, const QString &label, const QString &value)
+{
+    out << escaped(label).leftJustified(21) << ' ' << escaped(value) << Qt::endl;
+}
+
 QString helpText(const QCommandLineParser &parser, const QString &command)
 {
     // Qt names the program file; the tool's users know it as okel-inspect.

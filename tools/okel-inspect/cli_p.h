@@ -40,6 +40,14 @@ QString jsonString(QStringView text);
 // bidirectional controls written as \uNNNN, as QJsonDocument leaves them raw.
 QByteArray jsonSafe(const QByteArray &json);
 
+// An answer as the tables show it: "(empty)" for the empty text.
+QString shown(const QString &text);
+
+// One row of a table: the label in its column, then the value, both escaped,
+// since texts from the plug-in and from files go to a terminal. A label as
+// wide as the column ("LinkOther (UpgradeURL)") keeps a space before its value.
+void printRow(QTextStream &out, const QString &label, const QString &value);
+
 // The parser's help, its usage line naming the command:
 // "Usage: okel-inspect COMMAND [options] ...".
 QString helpText(const QCommandLineParser &parser, const QString &command);

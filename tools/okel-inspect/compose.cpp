@@ -14,18 +14,6 @@
 
 namespace {
 
-QString shown(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("(empty)") : text;
-}
-
-void printRow(QTextStream &out, const QString &label, const QString &value)
-{
-    // A label as wide as the column ("LinkOther (UpgradeURL)") keeps a space
-    // before its value.
-    out << Cli::escaped(label).leftJustified(21) << ' ' << Cli::escaped(value) << Qt::endl;
-}
-
 // The data center's keys; a configuration is a few hundred bytes.
 const QStringList knownKeys = { QStringLiteral("KEL_Link_Address"), QStringLiteral("ShortVersion"),
                                 QStringLiteral("AboutUrlDisplayString"),
@@ -227,10 +215,10 @@ int runCompose(const QStringList &arguments)
         QString label = Cli::linkKindName(linkType, kind);
         if (kind == OkelInterface::LinkOther && !other.isEmpty())
             label += QStringLiteral(" (%1)").arg(other);
-        printRow(out, label, shown(center.getLinkAddress(kind, other)));
+        Cli::printRow(out, label, Cli::shown(center.getLinkAddress(kind, other)));
     }
     out << Qt::endl;
-    printRow(out, QStringLiteral("Pid"), shown(center.getPid()));
-    printRow(out, QStringLiteral("About text"), shown(center.getHomeAddressForAboutShow()));
+    Cli::printRow(out, QStringLiteral("Pid"), Cli::shown(center.getPid()));
+    Cli::printRow(out, QStringLiteral("About text"), Cli::shown(center.getHomeAddressForAboutShow()));
     return status;
 }

@@ -11,23 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString shown(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("(empty)") : text;
-}
-
-// Texts from the plug-in and from files are escaped: they go to a terminal.
-void printRow(QTextStream &out, const QString &label, const QString &value)
-{
-    // A label as wide as the column ("LinkOther (UpgradeURL)") keeps a space
-    // before its value.
-    out << Cli::escaped(label).leftJustified(21) << ' ' << Cli::escaped(value) << Qt::endl;
-}
-
-} // namespace
-
 int runInspect(const QStringList &arguments)
 {
     QTextStream &out = standardOutput();
@@ -109,29 +92,29 @@ int runInspect(const QStringList &arguments)
         return 0;
     }
 
-    printRow(out, QStringLiteral("Plug-in"), host.fileName());
-    printRow(out, QStringLiteral("IID"), metaData.value(u"IID").toString());
-    printRow(out, QStringLiteral("Class name"), metaData.value(u"className").toString());
-    printRow(out, QStringLiteral("Keys"),
+    Cli::printRow(out, QStringLiteral("Plug-in"), host.fileName());
+    Cli::printRow(out, QStringLiteral("IID"), metaData.value(u"IID").toString());
+    Cli::printRow(out, QStringLiteral("Class name"), metaData.value(u"className").toString());
+    Cli::printRow(out, QStringLiteral("Keys"),
              QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
-    printRow(out, QStringLiteral("Version"), okel->getVersion());
+    Cli::printRow(out, QStringLiteral("Version"), okel->getVersion());
     out << Qt::endl;
 
     for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind) {
         QString label = QString::fromLatin1(linkType.valueToKey(kind));
         if (kind == OkelInterface::LinkOther && !other.isEmpty())
             label += QStringLiteral(" (%1)").arg(other);
-        printRow(out, label, shown(okel->getLinkAddress(OkelInterface::LinkType(kind), other)));
+        Cli::printRow(out, label, Cli::shown(okel->getLinkAddress(OkelInterface::LinkType(kind), other)));
     }
     out << Qt::endl;
 
-    printRow(out, QStringLiteral("Main pid"), shown(okel->getMainPID()));
-    printRow(out, QStringLiteral("Pid"), shown(okel->getPid()));
-    printRow(out, QStringLiteral("Channel"), shown(okel->getChannel()));
-    printRow(out, QStringLiteral("About text"), shown(okel->getHomeAddressForAboutShow()));
-    printRow(out, QStringLiteral("Agent information"),
+    Cli::printRow(out, QStringLiteral("Main pid"), Cli::shown(okel->getMainPID()));
+    Cli::printRow(out, QStringLiteral("Pid"), Cli::shown(okel->getPid()));
+    Cli::printRow(out, QStringLiteral("Channel"), Cli::shown(okel->getChannel()));
+    Cli::printRow(out, QStringLiteral("About text"), Cli::shown(okel->getHomeAddressForAboutShow()));
+    Cli::printRow(out, QStringLiteral("Agent information"),
              okel->hasAgentInfo() ? QStringLiteral("yes") : QStringLiteral("no"));
-    printRow(out, QStringLiteral("Languages"),
+    Cli::printRow(out, QStringLiteral("Languages"),
              languages.isEmpty() ? QStringLiteral("(none)") : languages.join(QStringLiteral(", ")));
     return 0;
 }
