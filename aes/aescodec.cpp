@@ -609,6 +609,13 @@ Q_ALWAYS_INLINE void rowKeys(const uchar *schedule, int rounds, quint32 *keys)
 
 } // namespace
 
+// A lambda that holds a round loop is otherwise left out of line by GCC.
+#if defined(Q_CC_GNU) || defined(Q_CC_CLANG)
+#  define OKEL_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#  define OKEL_INLINE_LAMBDA
+#endif
+
 // One or two blocks. Two independent blocks go round by round together, so
 // that the look-ups of one overlap the arithmetic of the other; more would
 // not fit in the registers. The states are the lambda's parameters, so that
@@ -621,7 +628,7 @@ Q_ALWAYS_INLINE void AESCodec::cipher(const uchar *schedule, const quint32 *keys
     const Block first = loadRoundKey(schedule);
     const Block last = loadRoundKey(schedule + BlockBytes * nr);
     const quint32 *const lastKey = keys + 4 * nr;
-    const auto rounds = [&](auto... states) {
+    const auto rounds = [&](auto... states) OKEL_INLINE_LAMBDA {
         for (const quint32 *rowKey = keys + 8; rowKey != lastKey; rowKey += 4)
             ((states = mixRows(substituteRows<1>(box, states), rowKey)), ...);
         ((blocks = lastRound<1>(box, last, states)), ...);
@@ -639,7 +646,7 @@ Q_ALWAYS_INLINE void AESCodec::invCipher(const uchar *schedule, const quint32 *k
     const Block first = loadRoundKey(schedule + BlockBytes * nr);
     const Block last = loadRoundKey(schedule);
     const quint32 *const lastKey = keys + 4 * (nr - 1);
-    const auto rounds = [&](auto... states) {
+    const auto rounds = [&](auto... states) OKEL_INLINE_LAMBDA {
         for (const quint32 *rowKey = keys + 4 * (nr - 2); rowKey != keys; rowKey -= 4)
             ((states = invMixRows(substituteRows<-1>(box, states), rowKey)), ...);
         ((blocks = lastRound<-1>(box, last, states)), ...);
