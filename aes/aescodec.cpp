@@ -382,18 +382,20 @@ Q_ALWAYS_INLINE void storeBlock(uchar *bytes, quint32 c0, quint32 c1, quint32 c2
 
 namespace {
 
-Q_ALWAYS_INLINE Block loadRoundKey(const uchar *roundKey)
-{
-    return Block{load32(roundKey), load32(roundKey + 4), load32(roundKey + 8),
-                           load32(roundKey + 12)};
-}
-
 Q_ALWAYS_INLINE void addRoundKey(Block &block, const Block &key)
 {
     block.c0 ^= key.c0;
     block.c1 ^= key.c1;
     block.c2 ^= key.c2;
     block.c3 ^= key.c3;
+}
+
+Q_ALWAYS_INLINE void addRoundKey(Block &block, const uchar *roundKey)
+{
+    block.c0 ^= load32(roundKey);
+    block.c1 ^= load32(roundKey + 4);
+    block.c2 ^= load32(roundKey + 8);
+    block.c3 ^= load32(roundKey + 12);
 }
 
 // ShiftRows moves row r left by r, so column c takes row r from column c + r.
@@ -505,37 +507,34 @@ Q_ALWAYS_INLINE quint32 substituteColumn(const quint8 *box, const Rows &rows)
                 box[lane<shiftedColumn<Shift>(Column, 3)>(row<3>(rows))]);
 }
 
+// The round steps below write their results through references instead of
+// returning states: a returned 16-byte struct is passed as two 64-bit halves,
+// and clang keeps packing and unpacking them in every round even once the
+// step is inlined.
+
 template <int Shift>
-Q_ALWAYS_INLINE Rows substituteRows(const quint8 *box, const Rows &rows)
+Q_ALWAYS_INLINE void substituteRows(const quint8 *box, const Rows &from, Rows &to)
 {
-    return Rows{substituteRow<Shift, 0>(box, rows.r0), substituteRow<Shift, 1>(box, rows.r1),
-                substituteRow<Shift, 2>(box, rows.r2), substituteRow<Shift, 3>(box, rows.r3)};
+    to.r0 = substituteRow<Shift, 0>(box, from.r0);
+    to.r1 = substituteRow<Shift, 1>(box, from.r1);
+    to.r2 = substituteRow<Shift, 2>(box, from.r2);
+    to.r3 = substituteRow<Shift, 3>(box, from.r3);
 }
 
 template <int Shift>
-Q_ALWAYS_INLINE Rows substituteRows(const quint8 *box, const Block &block)
+Q_ALWAYS_INLINE void substituteRows(const quint8 *box, const Block &from, Rows &to)
 {
-    return Rows{substituteRow<Shift, 0>(box, block), substituteRow<Shift, 1>(box, block),
-                substituteRow<Shift, 2>(box, block), substituteRow<Shift, 3>(box, block)};
-}
-
-// The last round: SubBytes and ShiftRows (or their inverses) into columns,
-// then AddRoundKey with the key by columns.
-template <int Shift>
-Q_ALWAYS_INLINE Block lastRound(const quint8 *box, const Block &key,
-                                          const Rows &rows)
-{
-    return Block{substituteColumn<Shift, 0>(box, rows) ^ key.c0,
-                           substituteColumn<Shift, 1>(box, rows) ^ key.c1,
-                           substituteColumn<Shift, 2>(box, rows) ^ key.c2,
-                           substituteColumn<Shift, 3>(box, rows) ^ key.c3};
+    to.r0 = substituteRow<Shift, 0>(box, from);
+    to.r1 = substituteRow<Shift, 1>(box, from);
+    to.r2 = substituteRow<Shift, 2>(box, from);
+    to.r3 = substituteRow<Shift, 3>(box, from);
 }
 
 // MixColumns and AddRoundKey on whole rows: ak ^= t ^ xtime(ak ^ ak+1) with
 // t = a0^a1^a2^a3, where ak ^ t is the row after next's pair with the next
 // row. The key goes in with the short terms, so that the reduction of xtime,
 // the longest path, meets them in the last XOR.
-Q_ALWAYS_INLINE Rows mixRows(const Rows &a, const quint32 *rowKey)
+Q_ALWAYS_INLINE void mixRows(const Rows &a, const quint32 *rowKey, Rows &to)
 {
     const quint32 p01 = a.r0 ^ a.r1;
     const quint32 p12 = a.r1 ^ a.r2;
@@ -546,14 +545,16 @@ Q_ALWAYS_INLINE Rows mixRows(const Rows &a, const quint32 *rowKey)
         const quint32 reduction = ((pair >> 7) & 0x01010101u) * 0x1bu;
         return (key ^ next ^ across ^ doubled) ^ reduction;
     };
-    return Rows{mix(rowKey[0], a.r1, p23, p01), mix(rowKey[1], a.r2, p30, p12),
-                mix(rowKey[2], a.r3, p01, p23), mix(rowKey[3], a.r0, p12, p30)};
+    to.r0 = mix(rowKey[0], a.r1, p23, p01);
+    to.r1 = mix(rowKey[1], a.r2, p30, p12);
+    to.r2 = mix(rowKey[2], a.r3, p01, p23);
+    to.r3 = mix(rowKey[3], a.r0, p12, p30);
 }
 
 // AddRoundKey, then InvMixColumns on whole rows: the pre-step
 // a0 ^= 4(a0^a2), a2 ^= 4(a0^a2), a1 ^= 4(a1^a3), a3 ^= 4(a1^a3), then
 // MixColumns.
-Q_ALWAYS_INLINE Rows invMixRows(const Rows &s, const quint32 *rowKey)
+Q_ALWAYS_INLINE void invMixRows(const Rows &s, const quint32 *rowKey, Rows &to)
 {
     const quint32 a0 = s.r0 ^ rowKey[0];
     const quint32 a1 = s.r1 ^ rowKey[1];
@@ -566,9 +567,40 @@ Q_ALWAYS_INLINE Rows invMixRows(const Rows &s, const quint32 *rowKey)
     const quint32 b2 = a2 ^ even;
     const quint32 b3 = a3 ^ odd;
     const quint32 all = (b0 ^ b1) ^ (b2 ^ b3);
-    return Rows{b0 ^ all ^ xtime4(b0 ^ b1), b1 ^ all ^ xtime4(b1 ^ b2),
-                b2 ^ all ^ xtime4(b2 ^ b3), b3 ^ all ^ xtime4(b3 ^ b0)};
+    to.r0 = b0 ^ all ^ xtime4(b0 ^ b1);
+    to.r1 = b1 ^ all ^ xtime4(b1 ^ b2);
+    to.r2 = b2 ^ all ^ xtime4(b2 ^ b3);
+    to.r3 = b3 ^ all ^ xtime4(b3 ^ b0);
 }
+
+// A round other than the last of the cipher (Shift 1) or of the inverse
+// cipher (Shift -1), from the state by columns (the first round) or by rows.
+template <int Shift, typename State>
+Q_ALWAYS_INLINE void round(const quint8 *box, const quint32 *rowKey, const State &from, Rows &to)
+{
+    Rows substituted;
+    substituteRows<Shift>(box, from, substituted);
+    if constexpr (Shift == 1)
+        mixRows(substituted, rowKey, to);
+    else
+        invMixRows(substituted, rowKey, to);
+}
+
+// The last round: SubBytes and ShiftRows (or their inverses) into columns,
+// then AddRoundKey with the key by columns.
+template <int Shift>
+Q_ALWAYS_INLINE void lastRound(const quint8 *box, const uchar *roundKey, const Rows &rows,
+                               Block &to)
+{
+    to.c0 = substituteColumn<Shift, 0>(box, rows) ^ load32(roundKey);
+    to.c1 = substituteColumn<Shift, 1>(box, rows) ^ load32(roundKey + 4);
+    to.c2 = substituteColumn<Shift, 2>(box, rows) ^ load32(roundKey + 8);
+    to.c3 = substituteColumn<Shift, 3>(box, rows) ^ load32(roundKey + 12);
+}
+
+// A state by rows for each block.
+template <typename>
+using RowsFor = Rows;
 
 // Columns to rows (the same exchange of bytes both ways).
 Q_ALWAYS_INLINE void transpose(quint32 &w0, quint32 &w1, quint32 &w2, quint32 &w3)
@@ -625,16 +657,16 @@ Q_ALWAYS_INLINE void AESCodec::cipher(const uchar *schedule, const quint32 *keys
                                       Blocks &...blocks) const
 {
     const quint8 *const box = sbox;
-    const Block first = loadRoundKey(schedule);
-    const Block last = loadRoundKey(schedule + BlockBytes * nr);
-    const quint32 *const lastKey = keys + 4 * nr;
-    const auto rounds = [&](auto... states) OKEL_INLINE_LAMBDA {
-        for (const quint32 *rowKey = keys + 8; rowKey != lastKey; rowKey += 4)
-            ((states = mixRows(substituteRows<1>(box, states), rowKey)), ...);
-        ((blocks = lastRound<1>(box, last, states)), ...);
+    const uchar *const lastKey = schedule + BlockBytes * nr;
+    const quint32 *const lastRowKey = keys + 4 * nr;
+    const auto rounds = [&](auto &&...states) OKEL_INLINE_LAMBDA {
+        (addRoundKey(blocks, schedule), ...);
+        (round<1>(box, keys + 4, blocks, states), ...);
+        for (const quint32 *rowKey = keys + 8; rowKey != lastRowKey; rowKey += 4)
+            (round<1>(box, rowKey, states, states), ...);
+        (lastRound<1>(box, lastKey, states, blocks), ...);
     };
-    (addRoundKey(blocks, first), ...);
-    rounds(mixRows(substituteRows<1>(box, blocks), keys + 4)...);
+    rounds(RowsFor<Blocks>()...);
 }
 
 // The direct inverse cipher, with the same schedule.
@@ -643,16 +675,16 @@ Q_ALWAYS_INLINE void AESCodec::invCipher(const uchar *schedule, const quint32 *k
                                          Blocks &...blocks) const
 {
     const quint8 *const box = invSbox;
-    const Block first = loadRoundKey(schedule + BlockBytes * nr);
-    const Block last = loadRoundKey(schedule);
-    const quint32 *const lastKey = keys + 4 * (nr - 1);
-    const auto rounds = [&](auto... states) OKEL_INLINE_LAMBDA {
-        for (const quint32 *rowKey = keys + 4 * (nr - 2); rowKey != keys; rowKey -= 4)
-            ((states = invMixRows(substituteRows<-1>(box, states), rowKey)), ...);
-        ((blocks = lastRound<-1>(box, last, states)), ...);
+    const uchar *const firstKey = schedule + BlockBytes * nr;
+    const quint32 *const firstRowKey = keys + 4 * (nr - 1);
+    const auto rounds = [&](auto &&...states) OKEL_INLINE_LAMBDA {
+        (addRoundKey(blocks, firstKey), ...);
+        (round<-1>(box, firstRowKey, blocks, states), ...);
+        for (const quint32 *rowKey = firstRowKey - 4; rowKey != keys; rowKey -= 4)
+            (round<-1>(box, rowKey, states, states), ...);
+        (lastRound<-1>(box, schedule, states, blocks), ...);
     };
-    (addRoundKey(blocks, first), ...);
-    rounds(invMixRows(substituteRows<-1>(box, blocks), lastKey)...);
+    rounds(RowsFor<Blocks>()...);
 }
 
 namespace {
