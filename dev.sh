@@ -193,8 +193,9 @@ fuzz() {
 # ratios come from paired rounds: okel's calls and OpenSSL's alternate, timed
 # on the thread's CPU time. First with OpenSSL's defaults (AES-NI), then with
 # OpenSSL's software AES (AES-NI and its SSSE3 code masked off) for the 1 MiB
-# texts, in this build and again in the -O2 and clang builds. Each run ends
-# with its table of ratios.
+# texts, in this build and again in the -O2 and clang builds; the clang build
+# also times the 15 B and 1 KiB calls against AES-NI, as this one does. Each
+# run ends with its table of ratios.
 bench() {
     local core=${OKEL_BENCH_CORE:-0} software='~0x200020200000000'
     # Executables are laid out as installed, in bin/ of each build.
