@@ -208,26 +208,31 @@ fuzz() {
 # ratios come from paired rounds: okel's calls and OpenSSL's alternate, timed
 # on the thread's CPU time. First with OpenSSL's defaults (AES-NI), then with
 # OpenSSL's software AES (AES-NI and its SSSE3 code masked off) for the 1 MiB
-# texts, in this build and again in the -O2 and clang builds. Each run ends
-# with its table of ratios.
+# texts, in this build and again in the -O2 and clang builds; the clang build
+# also times the 15 B and 1 KiB calls against AES-NI, as this one does. Each
+# run ends with its table of ratios.
 bench() {
     local core=${OKEL_BENCH_CORE:-0} software='~0x200020200000000'
+    # Executables are laid out as installed, in bin/ of each build.
+    local aes=bin/bench_aescodec
     configure_and_build "$build_dir" -DOKEL_BUILD_BENCHMARKS=ON
-    local binary=$build_dir/bench/bench_aescodec
     echo "== GCC Release: OpenSSL with its default code (AES-NI)"
-    taskset -c "$core" "$binary" --benchmark_filter='^(paired|memory)' "$@"
+    taskset -c "$core" "$build_dir/$aes" --benchmark_filter='^(paired|memory)' "$@"
     echo
     echo "== GCC Release: OpenSSL's software AES, 1 MiB texts"
-    OPENSSL_ia32cap=$software taskset -c "$core" "$binary" --benchmark_filter='^paired/.*/1MiB' "$@"
+    OPENSSL_ia32cap=$software taskset -c "$core" "$build_dir/$aes" --benchmark_filter='^paired/.*/1MiB' "$@"
     configure_and_build "$o2_dir" "${o2_options[@]}" -DOKEL_BUILD_BENCHMARKS=ON
     echo
     echo "== GCC RelWithDebInfo (-O2): OpenSSL's software AES, 1 MiB texts"
-    OPENSSL_ia32cap=$software taskset -c "$core" "$o2_dir/bench/bench_aescodec" \
+    OPENSSL_ia32cap=$software taskset -c "$core" "$o2_dir/$aes" \
         --benchmark_filter='^paired/.*/1MiB' "$@"
     configure_and_build "$clang_dir" "${clang_options[@]}" -DOKEL_BUILD_BENCHMARKS=ON
     echo
+    echo "== clang-14 Release: OpenSSL with its default code (AES-NI), 15 B and 1 KiB texts"
+    taskset -c "$core" "$clang_dir/$aes" --benchmark_filter='^paired/.*/(15B|1KiB)' "$@"
+    echo
     echo "== clang-14 Release: OpenSSL's software AES, 1 MiB texts"
-    OPENSSL_ia32cap=$software taskset -c "$core" "$clang_dir/bench/bench_aescodec" \
+    OPENSSL_ia32cap=$software taskset -c "$core" "$clang_dir/$aes" \
         --benchmark_filter='^paired/.*/1MiB' "$@"
     echo
     echo "== Language changes and the lint on ordinary, crafted and limit-sized string files"

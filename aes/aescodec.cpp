@@ -6,6 +6,17 @@
 
 namespace {
 
+// A block by columns, as it is stored: column c holds the bytes of rows
+// 0..3 in its bits 0..7, 8..15, 16..23 and 24..31. The words are named, not
+// indexed, so that every build keeps them in registers.
+struct Block
+{
+    quint32 c0;
+    quint32 c1;
+    quint32 c2;
+    quint32 c3;
+};
+
 Q_ALWAYS_INLINE quint32 load32(const uchar *bytes)
 {
     return qFromLittleEndian<quint32>(bytes);
@@ -315,18 +326,11 @@ Q_ALWAYS_INLINE quint32 substituteColumn(const quint8 *box, quint32 row0, quint3
             | (quint32(box[(row2 >> 16) & 0xff]) << 16 | quint32(box[row3 >> 24]) << 24);
 }
 
-// ak ^= t ^ xtime(ak ^ ak+1) with t = a0^a1^a2^a3, in four lanes: rotating
-// right by 8 brings a(k+1) into lane k. ak ^ t is a(k+1) ^ a(k+2) ^ a(k+3),
-// which is lane k of rotate8(a) ^ rotate16(pairs).
-Q_ALWAYS_INLINE quint32 mixColumn(quint32 a)
-{
-    const quint32 next = rotateRight(a, 8);
-    const quint32 pairs = a ^ next;
-    return next ^ rotateRight(pairs, 16) ^ xtime4(pairs);
-}
-
-// The same followed by AddRoundKey. The key goes in with the short terms, so
-// that the reduction of xtime, the longest path, meets them in the last XOR.
+// MixColumns on one column, then AddRoundKey: ak ^= t ^ xtime(ak ^ ak+1)
+// with t = a0^a1^a2^a3, in four lanes. Rotating right by 8 brings a(k+1)
+// into lane k; ak ^ t is a(k+1) ^ a(k+2) ^ a(k+3), which is lane k of
+// rotate8(a) ^ rotate16(pairs). The key goes in with the short terms, so that
+// the reduction of xtime, the longest path, meets them in the last XOR.
 Q_ALWAYS_INLINE quint32 mixColumnAdd(quint32 a, quint32 key)
 {
     const quint32 next = rotateRight(a, 8);
@@ -344,14 +348,6 @@ Q_ALWAYS_INLINE quint32 times4(quint32 x)
     const quint32 high = (x >> 6) & 0x03030303u;
     const quint32 g = high ^ (high << 1);
     return ((x & 0x3f3f3f3fu) << 2) ^ (g * 9);
-}
-
-// InvMixColumns = MixColumns after the pre-step a0 ^= 4(a0^a2), a1 ^= 4(a1^a3),
-// a2 ^= 4(a0^a2), a3 ^= 4(a1^a3), done as one multiplication by 4 of all
-// four lanes instead of a full 0e/0b/0d/09 multiplication.
-Q_ALWAYS_INLINE quint32 invMixColumn(quint32 a)
-{
-    return mixColumn(a ^ times4(a ^ rotateRight(a, 16)));
 }
 
 Q_ALWAYS_INLINE void loadBlock(const uchar *bytes, quint32 &c0, quint32 &c1, quint32 &c2,
@@ -373,17 +369,28 @@ Q_ALWAYS_INLINE void storeBlock(uchar *bytes, quint32 c0, quint32 c1, quint32 c2
 
 } // namespace
 
-// The round steps are written out column by column and forced inline, so
-// that the four column words stay in registers for all rounds of a block
-// whatever the compiler and its optimisation level.
+// The first block of a call and the blocks after it take two layouts. The
+// first block with a 128-bit key is encrypted by columns while the key is
+// expanded (cipherExpanding()). Every other block is transformed by rows:
+// row r of the state in one word, column c in bits 8c..8c+7. By rows
+// MixColumns acts on whole words with no rotation, InvMixColumns' pre-step is
+// one multiplication by 4 for two rows at once, and SubBytes places every
+// byte straight at its ShiftRows position. Blocks come in and go out by
+// columns: the first round gathers its rows from the columns and the last
+// one its columns from the rows, so no transposition is needed, and only the
+// middle rounds' keys are laid out by rows, once per call (rowKeys()).
 
-Q_ALWAYS_INLINE AESCodec::Block AESCodec::loadRoundKey(const uchar *roundKey)
+namespace {
+
+Q_ALWAYS_INLINE void addRoundKey(Block &block, const Block &key)
 {
-    return Block{load32(roundKey), load32(roundKey + 4), load32(roundKey + 8),
-                 load32(roundKey + 12)};
+    block.c0 ^= key.c0;
+    block.c1 ^= key.c1;
+    block.c2 ^= key.c2;
+    block.c3 ^= key.c3;
 }
 
-Q_ALWAYS_INLINE void AESCodec::addRoundKey(const uchar *roundKey, Block &block) const
+Q_ALWAYS_INLINE void addRoundKey(Block &block, const uchar *roundKey)
 {
     block.c0 ^= load32(roundKey);
     block.c1 ^= load32(roundKey + 4);
@@ -392,94 +399,24 @@ Q_ALWAYS_INLINE void AESCodec::addRoundKey(const uchar *roundKey, Block &block) 
 }
 
 // ShiftRows moves row r left by r, so column c takes row r from column c + r.
-Q_ALWAYS_INLINE void AESCodec::subBytes(Block &block) const
+Q_ALWAYS_INLINE void subBytes(const quint8 *box, Block &block)
 {
     const quint32 a0 = block.c0, a1 = block.c1, a2 = block.c2, a3 = block.c3;
-    block.c0 = substituteColumn(sbox, a0, a1, a2, a3);
-    block.c1 = substituteColumn(sbox, a1, a2, a3, a0);
-    block.c2 = substituteColumn(sbox, a2, a3, a0, a1);
-    block.c3 = substituteColumn(sbox, a3, a0, a1, a2);
+    block.c0 = substituteColumn(box, a0, a1, a2, a3);
+    block.c1 = substituteColumn(box, a1, a2, a3, a0);
+    block.c2 = substituteColumn(box, a2, a3, a0, a1);
+    block.c3 = substituteColumn(box, a3, a0, a1, a2);
 }
 
-// InvShiftRows moves row r right by r: column c takes row r from column c - r.
-Q_ALWAYS_INLINE void AESCodec::invSubBytes(Block &block) const
+// MixColumns followed by AddRoundKey, column by column.
+Q_ALWAYS_INLINE void mixColumns(Block &block, const Block &key)
 {
-    const quint32 a0 = block.c0, a1 = block.c1, a2 = block.c2, a3 = block.c3;
-    block.c0 = substituteColumn(invSbox, a0, a3, a2, a1);
-    block.c1 = substituteColumn(invSbox, a1, a0, a3, a2);
-    block.c2 = substituteColumn(invSbox, a2, a1, a0, a3);
-    block.c3 = substituteColumn(invSbox, a3, a2, a1, a0);
+    block.c0 = mixColumnAdd(block.c0, key.c0);
+    block.c1 = mixColumnAdd(block.c1, key.c1);
+    block.c2 = mixColumnAdd(block.c2, key.c2);
+    block.c3 = mixColumnAdd(block.c3, key.c3);
 }
 
-Q_ALWAYS_INLINE void AESCodec::mixColumns(Block &block, const Block &roundKey) const
-{
-    block.c0 = mixColumnAdd(block.c0, roundKey.c0);
-    block.c1 = mixColumnAdd(block.c1, roundKey.c1);
-    block.c2 = mixColumnAdd(block.c2, roundKey.c2);
-    block.c3 = mixColumnAdd(block.c3, roundKey.c3);
-}
-
-Q_ALWAYS_INLINE void AESCodec::invMixColumns(Block &block) const
-{
-    block.c0 = invMixColumn(block.c0);
-    block.c1 = invMixColumn(block.c1);
-    block.c2 = invMixColumn(block.c2);
-    block.c3 = invMixColumn(block.c3);
-}
-
-Q_ALWAYS_INLINE void AESCodec::cipher(const uchar *expandedKey, Block &block) const
-{
-    const uchar *roundKey = expandedKey;
-    const uchar *const lastKey = expandedKey + BlockBytes * nr;
-    addRoundKey(roundKey, block);
-    for (roundKey += BlockBytes; roundKey != lastKey; roundKey += BlockBytes) {
-        subBytes(block);
-        mixColumns(block, loadRoundKey(roundKey));
-    }
-    subBytes(block);
-    addRoundKey(lastKey, block);
-}
-
-Q_ALWAYS_INLINE void AESCodec::invCipher(const uchar *expandedKey, Block &block) const
-{
-    const uchar *roundKey = expandedKey + BlockBytes * nr;
-    addRoundKey(roundKey, block);
-    for (roundKey -= BlockBytes; roundKey != expandedKey; roundKey -= BlockBytes) {
-        invSubBytes(block);
-        addRoundKey(roundKey, block);
-        invMixColumns(block);
-    }
-    invSubBytes(block);
-    addRoundKey(expandedKey, block);
-}
-
-Q_ALWAYS_INLINE void AESCodec::cipher2(const uchar *expandedKey, Block &first,
-                                       Block &second) const
-{
-    const uchar *roundKey = expandedKey;
-    const uchar *const lastKey = expandedKey + BlockBytes * nr;
-    addRoundKey(roundKey, first);
-    addRoundKey(roundKey, second);
-    for (roundKey += BlockBytes; roundKey != lastKey; roundKey += BlockBytes) {
-        const Block key = loadRoundKey(roundKey);
-        subBytes(first);
-        subBytes(second);
-        mixColumns(first, key);
-        mixColumns(second, key);
-    }
-    subBytes(first);
-    subBytes(second);
-    addRoundKey(lastKey, first);
-    addRoundKey(lastKey, second);
-}
-
-namespace {
-
-// Decryption of many blocks holds the state by rows instead: row r of the
-// four columns in one word, column c in bits 8c..8c+7. InvMixColumns then
-// needs no rotations, and its pre-step is one multiplication by 4 for rows 0
-// and 2 together and one for rows 1 and 3, where by columns it is one per
-// column. The round keys are laid out by rows once per call.
 struct Rows
 {
     quint32 r0;
@@ -488,7 +425,184 @@ struct Rows
     quint32 r3;
 };
 
-// Columns to rows and back (the same exchange of bytes both ways).
+// ShiftRows (Shift 1) moves row r left by r, InvShiftRows (Shift -1) right
+// by r: after the shift, byte c of row r is the byte that stood in column
+// c + Shift * r.
+template <int Shift>
+constexpr int shiftedColumn(int column, int row)
+{
+    return (column + Shift * row + 4) & 3;
+}
+
+template <int Lane>
+Q_ALWAYS_INLINE quint32 lane(quint32 word)
+{
+    if constexpr (Lane == 3)
+        return word >> 24;
+    else
+        return (word >> (8 * Lane)) & 0xff;
+}
+
+template <int Column>
+Q_ALWAYS_INLINE quint32 column(const Block &block)
+{
+    if constexpr (Column == 0)
+        return block.c0;
+    else if constexpr (Column == 1)
+        return block.c1;
+    else if constexpr (Column == 2)
+        return block.c2;
+    else
+        return block.c3;
+}
+
+template <int Row>
+Q_ALWAYS_INLINE quint32 row(const Rows &rows)
+{
+    if constexpr (Row == 0)
+        return rows.r0;
+    else if constexpr (Row == 1)
+        return rows.r1;
+    else if constexpr (Row == 2)
+        return rows.r2;
+    else
+        return rows.r3;
+}
+
+// The substituted bytes are joined as a tree, not a chain: they are on the
+// serial path of every round.
+Q_ALWAYS_INLINE quint32 join(quint32 b0, quint32 b1, quint32 b2, quint32 b3)
+{
+    return (b0 | b1 << 8) | (b2 << 16 | b3 << 24);
+}
+
+// Row Row of the shifted and substituted state, from the state by rows.
+template <int Shift, int Row>
+Q_ALWAYS_INLINE quint32 substituteRow(const quint8 *box, quint32 word)
+{
+    return join(box[lane<shiftedColumn<Shift>(0, Row)>(word)],
+                box[lane<shiftedColumn<Shift>(1, Row)>(word)],
+                box[lane<shiftedColumn<Shift>(2, Row)>(word)],
+                box[lane<shiftedColumn<Shift>(3, Row)>(word)]);
+}
+
+// The same from the state by columns: the first round.
+template <int Shift, int Row>
+Q_ALWAYS_INLINE quint32 substituteRow(const quint8 *box, const Block &block)
+{
+    return join(box[lane<Row>(column<shiftedColumn<Shift>(0, Row)>(block))],
+                box[lane<Row>(column<shiftedColumn<Shift>(1, Row)>(block))],
+                box[lane<Row>(column<shiftedColumn<Shift>(2, Row)>(block))],
+                box[lane<Row>(column<shiftedColumn<Shift>(3, Row)>(block))]);
+}
+
+// Column Column of the shifted and substituted state, from the state by
+// rows: the last round.
+template <int Shift, int Column>
+Q_ALWAYS_INLINE quint32 substituteColumn(const quint8 *box, const Rows &rows)
+{
+    return join(box[lane<shiftedColumn<Shift>(Column, 0)>(row<0>(rows))],
+                box[lane<shiftedColumn<Shift>(Column, 1)>(row<1>(rows))],
+                box[lane<shiftedColumn<Shift>(Column, 2)>(row<2>(rows))],
+                box[lane<shiftedColumn<Shift>(Column, 3)>(row<3>(rows))]);
+}
+
+// The round steps below write their results through references instead of
+// returning states: a returned 16-byte struct is passed as two 64-bit halves,
+// and clang keeps packing and unpacking them in every round even once the
+// step is inlined.
+
+template <int Shift>
+Q_ALWAYS_INLINE void substituteRows(const quint8 *box, const Rows &from, Rows &to)
+{
+    to.r0 = substituteRow<Shift, 0>(box, from.r0);
+    to.r1 = substituteRow<Shift, 1>(box, from.r1);
+    to.r2 = substituteRow<Shift, 2>(box, from.r2);
+    to.r3 = substituteRow<Shift, 3>(box, from.r3);
+}
+
+template <int Shift>
+Q_ALWAYS_INLINE void substituteRows(const quint8 *box, const Block &from, Rows &to)
+{
+    to.r0 = substituteRow<Shift, 0>(box, from);
+    to.r1 = substituteRow<Shift, 1>(box, from);
+    to.r2 = substituteRow<Shift, 2>(box, from);
+    to.r3 = substituteRow<Shift, 3>(box, from);
+}
+
+// MixColumns and AddRoundKey on whole rows: ak ^= t ^ xtime(ak ^ ak+1) with
+// t = a0^a1^a2^a3, where ak ^ t is the row after next's pair with the next
+// row. The key goes in with the short terms, so that the reduction of xtime,
+// the longest path, meets them in the last XOR.
+Q_ALWAYS_INLINE void mixRows(const Rows &a, const quint32 *rowKey, Rows &to)
+{
+    const quint32 p01 = a.r0 ^ a.r1;
+    const quint32 p12 = a.r1 ^ a.r2;
+    const quint32 p23 = a.r2 ^ a.r3;
+    const quint32 p30 = a.r3 ^ a.r0;
+    const auto mix = [](quint32 key, quint32 next, quint32 across, quint32 pair) {
+        const quint32 doubled = (pair & 0x7f7f7f7fu) << 1;
+        const quint32 reduction = ((pair >> 7) & 0x01010101u) * 0x1bu;
+        return (key ^ next ^ across ^ doubled) ^ reduction;
+    };
+    to.r0 = mix(rowKey[0], a.r1, p23, p01);
+    to.r1 = mix(rowKey[1], a.r2, p30, p12);
+    to.r2 = mix(rowKey[2], a.r3, p01, p23);
+    to.r3 = mix(rowKey[3], a.r0, p12, p30);
+}
+
+// AddRoundKey, then InvMixColumns on whole rows: the pre-step
+// a0 ^= 4(a0^a2), a2 ^= 4(a0^a2), a1 ^= 4(a1^a3), a3 ^= 4(a1^a3), then
+// MixColumns.
+Q_ALWAYS_INLINE void invMixRows(const Rows &s, const quint32 *rowKey, Rows &to)
+{
+    const quint32 a0 = s.r0 ^ rowKey[0];
+    const quint32 a1 = s.r1 ^ rowKey[1];
+    const quint32 a2 = s.r2 ^ rowKey[2];
+    const quint32 a3 = s.r3 ^ rowKey[3];
+    const quint32 even = times4(a0 ^ a2);
+    const quint32 odd = times4(a1 ^ a3);
+    const quint32 b0 = a0 ^ even;
+    const quint32 b1 = a1 ^ odd;
+    const quint32 b2 = a2 ^ even;
+    const quint32 b3 = a3 ^ odd;
+    const quint32 all = (b0 ^ b1) ^ (b2 ^ b3);
+    to.r0 = b0 ^ all ^ xtime4(b0 ^ b1);
+    to.r1 = b1 ^ all ^ xtime4(b1 ^ b2);
+    to.r2 = b2 ^ all ^ xtime4(b2 ^ b3);
+    to.r3 = b3 ^ all ^ xtime4(b3 ^ b0);
+}
+
+// A round other than the last of the cipher (Shift 1) or of the inverse
+// cipher (Shift -1), from the state by columns (the first round) or by rows.
+template <int Shift, typename State>
+Q_ALWAYS_INLINE void round(const quint8 *box, const quint32 *rowKey, const State &from, Rows &to)
+{
+    Rows substituted;
+    substituteRows<Shift>(box, from, substituted);
+    if constexpr (Shift == 1)
+        mixRows(substituted, rowKey, to);
+    else
+        invMixRows(substituted, rowKey, to);
+}
+
+// The last round: SubBytes and ShiftRows (or their inverses) into columns,
+// then AddRoundKey with the key by columns.
+template <int Shift>
+Q_ALWAYS_INLINE void lastRound(const quint8 *box, const uchar *roundKey, const Rows &rows,
+                               Block &to)
+{
+    to.c0 = substituteColumn<Shift, 0>(box, rows) ^ load32(roundKey);
+    to.c1 = substituteColumn<Shift, 1>(box, rows) ^ load32(roundKey + 4);
+    to.c2 = substituteColumn<Shift, 2>(box, rows) ^ load32(roundKey + 8);
+    to.c3 = substituteColumn<Shift, 3>(box, rows) ^ load32(roundKey + 12);
+}
+
+// A state by rows for each block.
+template <typename>
+using RowsFor = Rows;
+
+// Columns to rows (the same exchange of bytes both ways).
 Q_ALWAYS_INLINE void transpose(quint32 &w0, quint32 &w1, quint32 &w2, quint32 &w3)
 {
     quint32 t = ((w0 >> 8) ^ w1) & 0x00ff00ffu;
@@ -505,94 +619,75 @@ Q_ALWAYS_INLINE void transpose(quint32 &w0, quint32 &w1, quint32 &w2, quint32 &w
     w1 ^= t << 16;
 }
 
-// InvShiftRows with InvSubBytes on one row: row r moves right by r, so the
-// byte of column c comes from column c - r.
-template <int Row>
-Q_ALWAYS_INLINE quint32 invSubstituteRow(const quint8 *box, quint32 row)
-{
-    return (quint32(box[row & 0xff]) << (8 * (Row & 3))
-            | quint32(box[(row >> 8) & 0xff]) << (8 * ((Row + 1) & 3)))
-            | (quint32(box[(row >> 16) & 0xff]) << (8 * ((Row + 2) & 3))
-               | quint32(box[row >> 24]) << (8 * ((Row + 3) & 3)));
-}
-
-Q_ALWAYS_INLINE void invRound(const quint8 *box, const quint32 *rowKey, Rows &s)
-{
-    // InvShiftRows, InvSubBytes, AddRoundKey.
-    const quint32 a0 = invSubstituteRow<0>(box, s.r0) ^ rowKey[0];
-    const quint32 a1 = invSubstituteRow<1>(box, s.r1) ^ rowKey[1];
-    const quint32 a2 = invSubstituteRow<2>(box, s.r2) ^ rowKey[2];
-    const quint32 a3 = invSubstituteRow<3>(box, s.r3) ^ rowKey[3];
-    // InvMixColumns: the pre-step, then MixColumns, whose
-    // ak ^= t ^ xtime(ak ^ ak+1) acts on whole rows.
-    const quint32 even = times4(a0 ^ a2);
-    const quint32 odd = times4(a1 ^ a3);
-    const quint32 b0 = a0 ^ even;
-    const quint32 b1 = a1 ^ odd;
-    const quint32 b2 = a2 ^ even;
-    const quint32 b3 = a3 ^ odd;
-    const quint32 all = (b0 ^ b1) ^ (b2 ^ b3);
-    s.r0 = b0 ^ all ^ xtime4(b0 ^ b1);
-    s.r1 = b1 ^ all ^ xtime4(b1 ^ b2);
-    s.r2 = b2 ^ all ^ xtime4(b2 ^ b3);
-    s.r3 = b3 ^ all ^ xtime4(b3 ^ b0);
-}
-
-Q_ALWAYS_INLINE void invLastRound(const quint8 *box, const quint32 *rowKey, Rows &s)
-{
-    s.r0 = invSubstituteRow<0>(box, s.r0) ^ rowKey[0];
-    s.r1 = invSubstituteRow<1>(box, s.r1) ^ rowKey[1];
-    s.r2 = invSubstituteRow<2>(box, s.r2) ^ rowKey[2];
-    s.r3 = invSubstituteRow<3>(box, s.r3) ^ rowKey[3];
-}
-
-Q_ALWAYS_INLINE void addRowKey(const quint32 *rowKey, Rows &s)
-{
-    s.r0 ^= rowKey[0];
-    s.r1 ^= rowKey[1];
-    s.r2 ^= rowKey[2];
-    s.r3 ^= rowKey[3];
-}
-
-// The schedule's round keys 0..rounds, each laid out by rows.
+// The round keys 1..rounds-1 of the schedule laid out by rows, at
+// keys[4 * round]; keys 0 and rounds are used by columns, straight from the
+// schedule.
 Q_ALWAYS_INLINE void rowKeys(const uchar *schedule, int rounds, quint32 *keys)
 {
-    for (int round = 0; round <= rounds; ++round, schedule += BlockBytes, keys += 4) {
-        quint32 w0 = load32(schedule);
-        quint32 w1 = load32(schedule + 4);
-        quint32 w2 = load32(schedule + 8);
-        quint32 w3 = load32(schedule + 12);
+    for (int round = 1; round < rounds; ++round) {
+        const uchar *from = schedule + BlockBytes * round;
+        quint32 w0 = load32(from);
+        quint32 w1 = load32(from + 4);
+        quint32 w2 = load32(from + 8);
+        quint32 w3 = load32(from + 12);
         transpose(w0, w1, w2, w3);
-        keys[0] = w0;
-        keys[1] = w1;
-        keys[2] = w2;
-        keys[3] = w3;
+        quint32 *to = keys + 4 * round;
+        to[0] = w0;
+        to[1] = w1;
+        to[2] = w2;
+        to[3] = w3;
     }
 }
 
 } // namespace
 
-Q_ALWAYS_INLINE void AESCodec::invCipher2(const quint32 *keys, Block &first,
-                                              Block &second) const
+// A lambda that holds a round loop is otherwise left out of line by GCC.
+#if defined(Q_CC_GNU) || defined(Q_CC_CLANG)
+#  define OKEL_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#  define OKEL_INLINE_LAMBDA
+#endif
+
+// One or two blocks. Two independent blocks go round by round together, so
+// that the look-ups of one overlap the arithmetic of the other; more would
+// not fit in the registers. The states are the lambda's parameters, so that
+// each stays in registers for all rounds whatever the build.
+template <typename... Blocks>
+Q_ALWAYS_INLINE void AESCodec::cipher(const uchar *schedule, const quint32 *keys,
+                                      Blocks &...blocks) const
 {
-    Rows a{first.c0, first.c1, first.c2, first.c3};
-    Rows b{second.c0, second.c1, second.c2, second.c3};
-    transpose(a.r0, a.r1, a.r2, a.r3);
-    transpose(b.r0, b.r1, b.r2, b.r3);
-    const quint32 *rowKey = keys + 4 * nr;
-    addRowKey(rowKey, a);
-    addRowKey(rowKey, b);
-    for (rowKey -= 4; rowKey != keys; rowKey -= 4) {
-        invRound(invSbox, rowKey, a);
-        invRound(invSbox, rowKey, b);
-    }
-    invLastRound(invSbox, keys, a);
-    invLastRound(invSbox, keys, b);
-    transpose(a.r0, a.r1, a.r2, a.r3);
-    transpose(b.r0, b.r1, b.r2, b.r3);
-    first = Block{a.r0, a.r1, a.r2, a.r3};
-    second = Block{b.r0, b.r1, b.r2, b.r3};
+    const quint8 *const box = sbox;
+    const uchar *const lastKey = schedule + BlockBytes * nr;
+    const quint32 *const lastRowKey = keys + 4 * nr;
+    const auto rounds = [&](auto &&...states) OKEL_INLINE_LAMBDA {
+        (addRoundKey(blocks, schedule), ...);
+        (round<1>(box, keys + 4, blocks, states), ...);
+        for (const quint32 *rowKey = keys + 8; rowKey != lastRowKey; rowKey += 4)
+            (round<1>(box, rowKey, states, states), ...);
+        (lastRound<1>(box, lastKey, states, blocks), ...);
+    };
+    rounds(RowsFor<Blocks>()...);
 }
+
+// The direct inverse cipher, with the same schedule.
+template <typename... Blocks>
+Q_ALWAYS_INLINE void AESCodec::invCipher(const uchar *schedule, const quint32 *keys,
+                                         Blocks &...blocks) const
+{
+    const quint8 *const box = invSbox;
+    const uchar *const firstKey = schedule + BlockBytes * nr;
+    const quint32 *const firstRowKey = keys + 4 * (nr - 1);
+    const auto rounds = [&](auto &&...states) OKEL_INLINE_LAMBDA {
+        (addRoundKey(blocks, firstKey), ...);
+        (round<-1>(box, firstRowKey, blocks, states), ...);
+        for (const quint32 *rowKey = firstRowKey - 4; rowKey != keys; rowKey -= 4)
+            (round<-1>(box, rowKey, states, states), ...);
+        (lastRound<-1>(box, schedule, states, blocks), ...);
+    };
+    rounds(RowsFor<Blocks>()...);
+}
+
+namespace {
 
 // The first block of a call with a 128-bit schedule is encrypted while the
 // key is expanded: each schedule step gives exactly the next round key, which
@@ -601,32 +696,22 @@ Q_ALWAYS_INLINE void AESCodec::invCipher2(const quint32 *keys, Block &first,
 // complete when the block is, for the blocks that follow. (With 192- and
 // 256-bit keys the steps do not line up with the rounds, and the overlap
 // measured no faster than expanding first.)
-Q_ALWAYS_INLINE void AESCodec::cipherExpanding(const QByteArray &key, uchar *expandedKey,
-                                               Block &block) const
+Q_ALWAYS_INLINE void cipherExpanding(const quint8 *sbox, const quint8 *rcon, const QByteArray &key,
+                                     uchar *expandedKey, Block &block)
 {
-    ScheduleSteps<4> steps(sbox, rcon, expandedKey, nb * (nr + 1), key);
+    ScheduleSteps<4> steps(sbox, rcon, expandedKey, 44, key);
     const auto stepKey = [&] { return Block{steps.w[0], steps.w[1], steps.w[2], steps.w[3]}; };
-    const Block first = stepKey();
-    block.c0 ^= first.c0;
-    block.c1 ^= first.c1;
-    block.c2 ^= first.c2;
-    block.c3 ^= first.c3;
+    addRoundKey(block, stepKey());
     // Only the 128-bit key size has Nk 4, so there are 10 rounds.
     for (int round = 1; round < 10; ++round) {
         steps.step();
-        subBytes(block);
+        subBytes(sbox, block);
         mixColumns(block, stepKey());
     }
     steps.step();
-    subBytes(block);
-    const Block last = stepKey();
-    block.c0 ^= last.c0;
-    block.c1 ^= last.c1;
-    block.c2 ^= last.c2;
-    block.c3 ^= last.c3;
+    subBytes(sbox, block);
+    addRoundKey(block, stepKey());
 }
-
-namespace {
 
 Q_ALWAYS_INLINE void xorInto(quint32 &c0, quint32 &c1, quint32 &c2, quint32 &c3, const uchar *bytes)
 {
@@ -649,6 +734,7 @@ QByteArray AESCodec::encode(const QByteArray &rawText, const QByteArray &key, co
     if (key.size() < 4 * nk)
         return QByteArray();
     uchar schedule[MaxScheduleBytes];
+    quint32 keys[MaxScheduleBytes / 4];
 
     // Whole blocks are read straight from the text; only the last one is
     // copied, to take the padding.
@@ -690,10 +776,13 @@ QByteArray AESCodec::encode(const QByteArray &rawText, const QByteArray &key, co
         else if (mode == Cbc)
             xorInto(block.c0, block.c1, block.c2, block.c3, from);
         if (nk == 4) {
-            cipherExpanding(key, schedule, block);
+            cipherExpanding(sbox, rcon, key, schedule, block);
+            if (outBlocks > 1)
+                rowKeys(schedule, nr, keys);
         } else {
             expandKeyInto(key, schedule);
-            cipher(schedule, block);
+            rowKeys(schedule, nr, keys);
+            cipher(schedule, keys, block);
         }
         if (mode == Ofb)
             chain = block;
@@ -712,34 +801,34 @@ QByteArray AESCodec::encode(const QByteArray &rawText, const QByteArray &key, co
             Block first, second;
             loadBlock(source(j), first.c0, first.c1, first.c2, first.c3);
             loadBlock(source(j + 1), second.c0, second.c1, second.c2, second.c3);
-            cipher2(schedule, first, second);
+            cipher(schedule, keys, first, second);
             storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
             storeBlock(out + (j + 1) * BlockBytes, second.c0, second.c1, second.c2, second.c3);
         }
         if (j < outBlocks) {
             Block block;
             loadBlock(source(j), block.c0, block.c1, block.c2, block.c3);
-            cipher(schedule, block);
+            cipher(schedule, keys, block);
             storeBlock(out + j * BlockBytes, block.c0, block.c1, block.c2, block.c3);
         }
         break;
     case Cbc:
         for (; j < outBlocks; ++j) {
             xorInto(chain.c0, chain.c1, chain.c2, chain.c3, source(j));
-            cipher(schedule, chain);
+            cipher(schedule, keys, chain);
             storeBlock(out + j * BlockBytes, chain.c0, chain.c1, chain.c2, chain.c3);
         }
         break;
     case Cfb:
         for (; j < outBlocks; ++j) {
-            cipher(schedule, chain);
+            cipher(schedule, keys, chain);
             xorInto(chain.c0, chain.c1, chain.c2, chain.c3, source(j));
             storeBlock(out + j * BlockBytes, chain.c0, chain.c1, chain.c2, chain.c3);
         }
         break;
     case Ofb:
         for (; j < outBlocks; ++j) {
-            cipher(schedule, chain);
+            cipher(schedule, keys, chain);
             Block block = chain;
             xorInto(block.c0, block.c1, block.c2, block.c3, source(j));
             storeBlock(out + j * BlockBytes, block.c0, block.c1, block.c2, block.c3);
@@ -789,14 +878,13 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
     // is odd (a one-block call then takes the plain path).
     qsizetype j = 0;
     quint32 keys[MaxScheduleBytes / 4];
-    if ((mode == Ecb || mode == Cbc) && wholeBlocks >= 2)
-        rowKeys(schedule, nr, keys);
+    rowKeys(schedule, nr, keys);
     switch (mode) {
     case Ecb:
         if (wholeBlocks % 2) {
             Block block;
             loadBlock(in, block.c0, block.c1, block.c2, block.c3);
-            invCipher(schedule, block);
+            invCipher(schedule, keys, block);
             storeBlock(out, block.c0, block.c1, block.c2, block.c3);
             j = 1;
         }
@@ -805,7 +893,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
             Block first, second;
             loadBlock(from, first.c0, first.c1, first.c2, first.c3);
             loadBlock(from + BlockBytes, second.c0, second.c1, second.c2, second.c3);
-            invCipher2(keys, first, second);
+            invCipher(schedule, keys, first, second);
             storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
             storeBlock(out + (j + 1) * BlockBytes, second.c0, second.c1, second.c2, second.c3);
         }
@@ -815,7 +903,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
         if (wholeBlocks % 2) {
             Block block;
             loadBlock(in, block.c0, block.c1, block.c2, block.c3);
-            invCipher(schedule, block);
+            invCipher(schedule, keys, block);
             block.c0 ^= chain.c0;
             block.c1 ^= chain.c1;
             block.c2 ^= chain.c2;
@@ -828,7 +916,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
             Block first, second;
             loadBlock(from, first.c0, first.c1, first.c2, first.c3);
             loadBlock(from + BlockBytes, second.c0, second.c1, second.c2, second.c3);
-            invCipher2(keys, first, second);
+            invCipher(schedule, keys, first, second);
             if (j == 0) {
                 first.c0 ^= chain.c0;
                 first.c1 ^= chain.c1;
@@ -846,7 +934,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
         // Pj = Cj ^ E(Cj-1), with the IV for C0; the chain ends as the last
         // whole cipher block, for a shorter last piece.
         if (wholeBlocks % 2) {
-            cipher(schedule, chain);
+            cipher(schedule, keys, chain);
             xorInto(chain.c0, chain.c1, chain.c2, chain.c3, in);
             storeBlock(out, chain.c0, chain.c1, chain.c2, chain.c3);
             loadBlock(in, chain.c0, chain.c1, chain.c2, chain.c3);
@@ -857,7 +945,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
             Block first = chain, second;
             loadBlock(from, second.c0, second.c1, second.c2, second.c3);
             loadBlock(from + BlockBytes, chain.c0, chain.c1, chain.c2, chain.c3);
-            cipher2(schedule, first, second);
+            cipher(schedule, keys, first, second);
             xorInto(first.c0, first.c1, first.c2, first.c3, from);
             xorInto(second.c0, second.c1, second.c2, second.c3, from + BlockBytes);
             storeBlock(out + j * BlockBytes, first.c0, first.c1, first.c2, first.c3);
@@ -866,7 +954,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
         break;
     case Ofb:
         for (; j < wholeBlocks; ++j) {
-            cipher(schedule, chain);
+            cipher(schedule, keys, chain);
             Block block = chain;
             xorInto(block.c0, block.c1, block.c2, block.c3, in + j * BlockBytes);
             storeBlock(out + j * BlockBytes, block.c0, block.c1, block.c2, block.c3);
@@ -876,7 +964,7 @@ QByteArray AESCodec::decode(const QByteArray &rawText, const QByteArray &key, co
 
     // A shorter last piece in Cfb and Ofb takes as many keystream bytes.
     if (rest != 0) {
-        cipher(schedule, chain);
+        cipher(schedule, keys, chain);
         uchar keystream[BlockBytes];
         storeBlock(keystream, chain.c0, chain.c1, chain.c2, chain.c3);
         // byteXor stops at the shorter operand: exactly the piece's length.

@@ -107,36 +107,13 @@ public:
     QByteArray printArray(unsigned char *bytes, int size);
 
 private:
-    // The 4x4 state while a block is transformed: column c holds the bytes
-    // of rows 0..3 in its bits 0..7, 8..15, 16..23 and 24..31. The columns
-    // are named, not indexed, so that every build keeps them in registers.
-    struct Block
-    {
-        quint32 c0;
-        quint32 c1;
-        quint32 c2;
-        quint32 c3;
-    };
-
     bool expandKeyInto(const QByteArray &key, uchar *schedule) const;
-    void cipher(const uchar *expandedKey, Block &block) const;
-    void invCipher(const uchar *expandedKey, Block &block) const;
-    // Two independent blocks at once, round by round, so that the look-ups
-    // of one overlap the arithmetic of the other.
-    void cipher2(const uchar *expandedKey, Block &first, Block &second) const;
-    // The round keys laid out by rows: see rowKeys() in the source.
-    void invCipher2(const quint32 *rowKeys, Block &first, Block &second) const;
-    void cipherExpanding(const QByteArray &key, uchar *expandedKey, Block &block) const;
-    void addRoundKey(const uchar *roundKey, Block &block) const;
-    // SubBytes with ShiftRows, and InvShiftRows with InvSubBytes, in one
-    // pass each: every byte is read from the column that the shift moves it
-    // from.
-    void subBytes(Block &block) const;
-    void invSubBytes(Block &block) const;
-    // MixColumns followed by AddRoundKey with the given round key.
-    void mixColumns(Block &block, const Block &roundKey) const;
-    static Block loadRoundKey(const uchar *roundKey);
-    void invMixColumns(Block &block) const;
+    // One block, or two at once, each given by its columns; rowKeys holds
+    // the middle rounds' keys laid out by rows (see the source).
+    template <typename... Blocks>
+    void cipher(const uchar *schedule, const quint32 *rowKeys, Blocks &...blocks) const;
+    template <typename... Blocks>
+    void invCipher(const uchar *schedule, const quint32 *rowKeys, Blocks &...blocks) const;
     QByteArray getPadding(int currSize, int alignment);
     QByteArray byteXor(const QByteArray &a, const QByteArray &b);
 
