@@ -56,6 +56,8 @@ private slots:
     void fileKinds_data();
     void fileKinds();
     void jumpLinkAddress();
+    void jumpOpensWebAndMailOnly_data();
+    void jumpOpensWebAndMailOnly();
 };
 
 void tst_OkelMacDealer::newDealer()
@@ -467,6 +469,29 @@ void tst_OkelMacDealer::jumpLinkAddress()
     // An empty address becomes an empty URL, which opens nothing.
     dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
     QCOMPARE(catcher.opened.size(), 1);
+}
+
+void tst_OkelMacDealer::jumpOpensWebAndMailOnly_data()
+{
+    OpenableAddresses::addRows();
+}
+
+// A bundle is outside input: its file decides what the host asks the desktop
+// to open.
+void tst_OkelMacDealer::jumpOpensWebAndMailOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"),
+                                        "\"BuyURL\" = \"" + address.toUtf8() + "\";"));
+    UrlCatcher catcher(OpenableAddresses::schemes());
+
+    OkelMacDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), address);
+    dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
+    QCOMPARE(catcher.opened,
+             opens ? QList<QUrl> { QUrl(address, QUrl::TolerantMode) } : QList<QUrl>());
 }
 
 QTEST_MAIN(tst_OkelMacDealer)

@@ -145,6 +145,8 @@ private slots:
     void channel_data();
     void channel();
     void jumpLinkAddress();
+    void jumpOpensWebAndMailOnly_data();
+    void jumpOpensWebAndMailOnly();
 };
 
 void tst_OkelWinDealer::initTestCase()
@@ -548,6 +550,29 @@ void tst_OkelWinDealer::jumpLinkAddress()
     dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
     dealer.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("unknown"));
     QCOMPARE(catcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://example.com/buy?x=1&stid=S1")) });
+}
+
+void tst_OkelWinDealer::jumpOpensWebAndMailOnly_data()
+{
+    OpenableAddresses::addRows();
+}
+
+// The link manager's texts are not the host's either: they reach the desktop
+// only as web or mail addresses.
+void tst_OkelWinDealer::jumpOpensWebAndMailOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    StandIn::setAcceptedLanguages({ english });
+    StandIn::setLinkAddress(english, OkelInterface::LinkBuy, address.toUtf8());
+    UrlCatcher catcher(OpenableAddresses::schemes());
+
+    OkelWinDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), address);
+    dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
+    QCOMPARE(catcher.opened,
+             opens ? QList<QUrl> { QUrl(address, QUrl::TolerantMode) } : QList<QUrl>());
 }
 
 QTEST_MAIN(tst_OkelWinDealer)
