@@ -53,6 +53,10 @@ private slots:
     void eachDealerAnswers();
     void commandLine_data();
     void commandLine();
+    void bundleForwarding_data();
+    void bundleForwarding();
+    void missingBundle_data();
+    void missingBundle();
     void controlCharactersEscaped();
 
 private:
@@ -715,6 +719,13 @@ void tst_OkelInspect::open_data()
                                              << u"okel-inspect: 99 has no address; nothing was opened"_qs;
     QTest::newRow("unknown name") << QStringList({ u"Sell"_qs }) << 2
                                   << u"okel-inspect open: Sell is not a link kind"_qs;
+    // The host in the bundle gets the key as it was parsed, and the options after it.
+    QTest::newRow("--bundle as the --other key")
+            << QStringList({ u"14"_qs, u"--other"_qs, u"--bundle"_qs }) << 1
+            << u"okel-inspect: LinkOther (--bundle) has no address; nothing was opened"_qs;
+    QTest::newRow("--plugin as the --other key")
+            << QStringList({ u"Other"_qs, u"--other"_qs, u"--plugin"_qs }) << 1
+            << u"okel-inspect: LinkOther (--plugin) has no address; nothing was opened"_qs;
 }
 
 void tst_OkelInspect::open()
@@ -845,6 +856,64 @@ void tst_OkelInspect::commandLine()
     const Run result = run(QStringLiteral(OKEL_INSPECT), arguments);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out.section(u'\n', 0, 0), firstLine);
+}
+
+// The host inside the bundle answers the query that was asked: every option
+// the tool parsed, with its value, and nothing taken along with --bundle and
+// --plugin.
+void tst_OkelInspect::bundleForwarding_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("otherKey");
+
+    QTest::newRow("--bundle as the --other key")
+            << QStringList { u"--other"_qs, u"--bundle"_qs } << u"--bundle"_qs;
+    QTest::newRow("--plugin as the --other key")
+            << QStringList { u"--other"_qs, u"--plugin"_qs } << u"--plugin"_qs;
+    QTest::newRow("--bundle=... as the --other key")
+            << QStringList { u"--other"_qs, u"--bundle=Other.app"_qs } << u"--bundle=Other.app"_qs;
+    QTest::newRow("--plugin=... as the --other key")
+            << QStringList { u"--other"_qs, u"--plugin=x.so"_qs } << u"--plugin=x.so"_qs;
+    QTest::newRow("-- as the --other key") << QStringList { u"--other"_qs, u"--"_qs } << u"--"_qs;
+    QTest::newRow("key given twice, the last wins")
+            << QStringList { u"--other"_qs, u"A"_qs, u"--other"_qs, u"--json"_qs } << u"--json"_qs;
+    QTest::newRow("key after =") << QStringList { u"--other=--plugin"_qs } << u"--plugin"_qs;
+}
+
+void tst_OkelInspect::bundleForwarding()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, otherKey);
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           inBundle(sampleBundle) + arguments
+                                   + QStringList { u"--language"_qs, u"cn"_qs, u"--json"_qs });
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject root = parseJson(result.out);
+    QCOMPARE(root.value(u"otherKey").toString(), otherKey);
+    QCOMPARE(root.value(u"pid").toString(), u"7102");
+    QCOMPARE(root.value(u"plugin").toObject().value(u"file").toString(),
+             QFileInfo(QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE)).canonicalFilePath());
+}
+
+void tst_OkelInspect::missingBundle_data()
+{
+    QTest::addColumn<QStringList>("command");
+
+    QTest::newRow("inspect") << QStringList();
+    QTest::newRow("inspect --json") << QStringList { u"--json"_qs };
+    QTest::newRow("open") << QStringList { u"open"_qs, u"LinkBuy"_qs };
+}
+
+void tst_OkelInspect::missingBundle()
+{
+    QFETCH(QStringList, command);
+    const QString bundle = work.filePath(QStringLiteral("No Such.app"));
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           command + QStringList { u"--bundle"_qs, bundle });
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.err, u"okel-inspect: "_qs + bundle + u": no such bundle\n"_qs);
 }
 
 // File contents never reach the terminal as control characters.

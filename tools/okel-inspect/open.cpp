@@ -76,7 +76,7 @@ int runOpen(const QStringList &arguments)
     }
 
     int status = 0;
-    if (hostOptions.runInBundle(parser, options + negative, &status))
+    if (hostOptions.runInBundle(parser, arguments.first(), positional, &status))
         return status;
     PluginHost host;
     OkelInterface *okel = hostOptions.load(parser, host, err);
