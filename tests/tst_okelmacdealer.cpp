@@ -122,6 +122,9 @@ void tst_OkelMacDealer::entryForms_data()
     QTest::newRow("empty key") << QByteArray("\"\" = \"v\";") << none << none << none << QString(u""_qs) << u"v"_qs;
     QTest::newRow("last of a duplicate wins") << QByteArray("\"pid\" = \"1\";\n\"pid\" = \"2\";\n\"MainPid\" = \"3\";")
                                               << none << u"2"_qs << u"3"_qs << none << none;
+    QTest::newRow("last of a duplicate other link wins")
+            << QByteArray("\"ShopURL\" = \"1\";\n\"ShopURL\" = \"2\";") << none << none << none
+            << u"ShopURL"_qs << u"2"_qs;
     QTest::newRow("unknown key kept as other link") << QByteArray("\"ShopURL\" = \"s\";") << none << none << none
                                                     << u"ShopURL"_qs << u"s"_qs;
     QTest::newRow("CRLF line ends") << QByteArray("\"BuyURL\" = \"x\";\r\n\"pid\" = \"7\";\r\n")
