@@ -8,6 +8,8 @@
 #if defined(Q_OS_UNIX)
 #  include <csignal>
 #  include <sys/types.h>
+#elif defined(Q_OS_WIN)
+#  include <qt_windows.h>
 #endif
 
 // okel-inspect --bundle runs a copy of itself in a temporary bundle. Ended
@@ -55,12 +57,23 @@ bool isRunning(qint64 pid)
     return true;
 #  endif
 }
-#endif
 
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
+#elif defined(Q_OS_WIN)
+bool isRunning(qint64 pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+#endif
 
 } // namespace
 
@@ -81,6 +94,13 @@ void tst_OkelInspectSignals::cleanup()
 #if defined(Q_OS_UNIX)
     if (hostId > 0 && isRunning(hostId))
         ::kill(pid_t(hostId), SIGKILL);
+#elif defined(Q_OS_WIN)
+    if (hostId > 0) {
+        if (HANDLE host = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(hostId))) {
+            TerminateProcess(host, 1);
+            CloseHandle(host);
+        }
+    }
 #endif
     delete tool;
     delete work;
@@ -148,19 +168,19 @@ void tst_OkelInspectSignals::endingSignal()
 #endif
 }
 
-// Nothing can catch SIGKILL, and the temporary bundle stays; the host must
-// end all the same.
+// Nothing can catch SIGKILL (or TerminateProcess on Windows), and the
+// temporary bundle stays; the host must end all the same.
 void tst_OkelInspectSignals::killedTool()
 {
-#if defined(Q_OS_LINUX)
+#if defined(Q_OS_LINUX) || defined(Q_OS_WIN)
     QVERIFY(startHeldHost());
     QVERIFY(isRunning(hostId));
-    QCOMPARE(::kill(pid_t(tool->processId()), SIGKILL), 0);
+    tool->kill();
     QVERIFY(tool->waitForFinished(30000));
     QCOMPARE(tool->exitStatus(), QProcess::CrashExit);
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(hostId), 10000);
 #else
-    QSKIP("only Linux ends a child with its parent");
+    QSKIP("this system does not end a child with its parent");
 #endif
 }
 
