@@ -47,6 +47,7 @@ private slots:
     void open_data();
     void open();
     void openWithoutDisplay();
+    void openOtherScheme();
 
     void linkKindSpellings_data();
     void linkKindSpellings();
@@ -763,6 +764,27 @@ void tst_OkelInspect::openWithoutDisplay()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(u"okel-inspect: open needs a usable display"),
              qPrintable(lines.first()));
+}
+
+// The plug-in hands the desktop web and mail addresses only, and the tool
+// says so instead of guessing where the address went.
+void tst_OkelInspect::openOtherScheme()
+{
+    const QString bundle = work.filePath(QStringLiteral("Program.app"));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources/en.lproj")));
+    QFile file(bundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"BuyURL\" = \"file:///bin/sh\";\n");
+    file.close();
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           QStringList { u"open"_qs, u"LinkBuy"_qs, u"--language"_qs, u"en"_qs }
+                                   + inBundle(bundle));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(toolLines(result.err),
+             QStringList { u"okel-inspect: LinkBuy (file:///bin/sh) is no web or mail address, and "
+                           "the plug-in opens no other; nothing was opened"_qs });
 }
 
 // Every subcommand reads a link kind the same way.
