@@ -208,6 +208,15 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
             << " does not exist, so a bundle dealer reads no string file" << Qt::endl;
     }
 
+#if defined(Q_OS_UNIX)
+    // From before the temporary bundle exists until after it is removed, so
+    // that a signal at any moment between leaves nothing behind.
+    SignalCatcher catcher;
+    if (!catcher.isValid()) {
+        err << "okel-inspect: cannot watch for signals: " << qt_error_string(errno) << Qt::endl;
+        return 2;
+    }
+#endif
     QTemporaryDir work;
     const QString contents = work.filePath(QStringLiteral("okel-inspect.app/Contents"));
     const QString program = contents + QStringLiteral("/MacOS/")
@@ -245,11 +254,6 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     // Whatever ends the tool, the host must not run on: SIGINT, SIGTERM and
     // SIGHUP end it here, and on Linux the system ends it with the tool
     // when even that is skipped (SIGKILL).
-    SignalCatcher catcher;
-    if (!catcher.isValid()) {
-        err << "okel-inspect: cannot watch for signals: " << qt_error_string(errno) << Qt::endl;
-        return 2;
-    }
     {
         SignalBlock block;
         const sigset_t saved = block.saved;
