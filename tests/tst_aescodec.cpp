@@ -371,6 +371,9 @@ void tst_AESCodec::removePadding_data()
     QTest::newRow("Iso 80 last") << int(AESCodec::Iso) << hex("ab80") << hex("ab");
     QTest::newRow("Iso only 80") << int(AESCodec::Iso) << hex("800000") << QByteArray();
     QTest::newRow("Iso other marker unchanged") << int(AESCodec::Iso) << hex("ab0100") << hex("ab0100");
+    // Only 0x80 itself marks the padding, not every byte with its top bit set.
+    QTest::newRow("Iso 81 unchanged") << int(AESCodec::Iso) << hex("ab810000") << hex("ab810000");
+    QTest::newRow("Iso ff last unchanged") << int(AESCodec::Iso) << hex("abff") << hex("abff");
     QTest::newRow("unknown kind unchanged") << 7 << hex("ab0000") << hex("ab0000");
 }
 

@@ -160,6 +160,14 @@ void tst_OkelDataCenter::composed_data()
     QTest::newRow("%00 inside the base address")
             << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"), QStringLiteral("B%00")) }
             << true << en << 4 << QString() << QStringLiteral("B%00/go?pid=1234&a=db&v=5.0") << pid << home;
+    // Markers have two digits: %20 is above the pattern's own %1 and %2, so
+    // a percent-encoded space stays as it is.
+    QTest::newRow("%20 inside the base address")
+            << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"), QStringLiteral("B%20x")) }
+            << true << en << 4 << QString() << QStringLiteral("B%20x/go?pid=1234&a=db&v=5.0") << pid << home;
+    QTest::newRow("%L1 inside the base address")
+            << QList<QVariantMap> { fixtureWith(QStringLiteral("KEL_Link_Address"), QStringLiteral("B%L1")) }
+            << true << en << 4 << QString() << QStringLiteral("B1234/go?pid=1234&a=db&v=5.0") << pid << home;
     // Two passes: the second fills the marker the first brought in.
     QTest::newRow("marker inside the product id")
             << QList<QVariantMap> { fixtureWith(QStringLiteral("Language2Pid_ConversionTable"),

@@ -52,12 +52,17 @@ private slots:
     void open_data();
     void open();
     void openWithoutDisplay();
+    void openOtherScheme();
 
     void linkKindSpellings_data();
     void linkKindSpellings();
     void eachDealerAnswers();
     void commandLine_data();
     void commandLine();
+    void bundleForwarding_data();
+    void bundleForwarding();
+    void missingBundle_data();
+    void missingBundle();
     void controlCharactersEscaped();
     void outsideTextEscaped_data();
     void outsideTextEscaped();
@@ -126,15 +131,12 @@ QString makeBundle(const QString &root, const QString &name, const QString &reso
 
 const QString dataDir = QStringLiteral(OKEL_TEST_DATA);
 
-// The bundle's answers come from the plug-in built with the bundle dealer:
-// the tool's default plug-in, or else the build's second plug-in file.
+// The bundle's answers come from the test variant built with the bundle
+// dealer, whatever dealer the tool's default plug-in has.
 QStringList inBundle(const QString &bundle)
 {
-    QStringList arguments { QStringLiteral("--bundle"), bundle };
-#if defined(OKEL_PLUGIN_DEALER_WIN)
-    arguments << QStringLiteral("--plugin") << QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE);
-#endif
-    return arguments;
+    return { QStringLiteral("--bundle"), bundle, QStringLiteral("--plugin"),
+             QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE) };
 }
 
 } // namespace
@@ -1000,6 +1002,13 @@ void tst_OkelInspect::open_data()
                                              << u"okel-inspect: 99 has no address; nothing was opened"_qs;
     QTest::newRow("unknown name") << QStringList({ u"Sell"_qs }) << 2
                                   << u"okel-inspect open: Sell is not a link kind"_qs;
+    // The host in the bundle gets the key as it was parsed, and the options after it.
+    QTest::newRow("--bundle as the --other key")
+            << QStringList({ u"14"_qs, u"--other"_qs, u"--bundle"_qs }) << 1
+            << u"okel-inspect: LinkOther (--bundle) has no address; nothing was opened"_qs;
+    QTest::newRow("--plugin as the --other key")
+            << QStringList({ u"Other"_qs, u"--other"_qs, u"--plugin"_qs }) << 1
+            << u"okel-inspect: LinkOther (--plugin) has no address; nothing was opened"_qs;
 }
 
 void tst_OkelInspect::open()
@@ -1037,6 +1046,27 @@ void tst_OkelInspect::openWithoutDisplay()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(u"okel-inspect: open needs a usable display"),
              qPrintable(lines.first()));
+}
+
+// The plug-in hands the desktop web and mail addresses only, and the tool
+// says so instead of guessing where the address went.
+void tst_OkelInspect::openOtherScheme()
+{
+    const QString bundle = work.filePath(QStringLiteral("Program.app"));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources/en.lproj")));
+    QFile file(bundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"BuyURL\" = \"file:///bin/sh\";\n");
+    file.close();
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           QStringList { u"open"_qs, u"LinkBuy"_qs, u"--language"_qs, u"en"_qs }
+                                   + inBundle(bundle));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(toolLines(result.err),
+             QStringList { u"okel-inspect: LinkBuy (file:///bin/sh) is no web or mail address, and "
+                           "the plug-in opens no other; nothing was opened"_qs });
 }
 
 // Every subcommand reads a link kind the same way.
@@ -1152,6 +1182,64 @@ void tst_OkelInspect::commandLine()
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out.section(u'\n', 0, 0), firstLine);
     QCOMPARE(toolLines(result.err).value(0), error);
+}
+
+// The host inside the bundle answers the query that was asked: every option
+// the tool parsed, with its value, and nothing taken along with --bundle and
+// --plugin.
+void tst_OkelInspect::bundleForwarding_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("otherKey");
+
+    QTest::newRow("--bundle as the --other key")
+            << QStringList { u"--other"_qs, u"--bundle"_qs } << u"--bundle"_qs;
+    QTest::newRow("--plugin as the --other key")
+            << QStringList { u"--other"_qs, u"--plugin"_qs } << u"--plugin"_qs;
+    QTest::newRow("--bundle=... as the --other key")
+            << QStringList { u"--other"_qs, u"--bundle=Other.app"_qs } << u"--bundle=Other.app"_qs;
+    QTest::newRow("--plugin=... as the --other key")
+            << QStringList { u"--other"_qs, u"--plugin=x.so"_qs } << u"--plugin=x.so"_qs;
+    QTest::newRow("-- as the --other key") << QStringList { u"--other"_qs, u"--"_qs } << u"--"_qs;
+    QTest::newRow("key given twice, the last wins")
+            << QStringList { u"--other"_qs, u"A"_qs, u"--other"_qs, u"--json"_qs } << u"--json"_qs;
+    QTest::newRow("key after =") << QStringList { u"--other=--plugin"_qs } << u"--plugin"_qs;
+}
+
+void tst_OkelInspect::bundleForwarding()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, otherKey);
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           inBundle(sampleBundle) + arguments
+                                   + QStringList { u"--language"_qs, u"cn"_qs, u"--json"_qs });
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject root = parseJson(result.out);
+    QCOMPARE(root.value(u"otherKey").toString(), otherKey);
+    QCOMPARE(root.value(u"pid").toString(), u"7102");
+    QCOMPARE(root.value(u"plugin").toObject().value(u"file").toString(),
+             QFileInfo(QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE)).canonicalFilePath());
+}
+
+void tst_OkelInspect::missingBundle_data()
+{
+    QTest::addColumn<QStringList>("command");
+
+    QTest::newRow("inspect") << QStringList();
+    QTest::newRow("inspect --json") << QStringList { u"--json"_qs };
+    QTest::newRow("open") << QStringList { u"open"_qs, u"LinkBuy"_qs };
+}
+
+void tst_OkelInspect::missingBundle()
+{
+    QFETCH(QStringList, command);
+    const QString bundle = work.filePath(QStringLiteral("No Such.app"));
+    const Run result = run(QStringLiteral(OKEL_INSPECT),
+                           command + QStringList { u"--bundle"_qs, bundle });
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.err, u"okel-inspect: "_qs + bundle + u": no such bundle\n"_qs);
 }
 
 // File contents never reach the terminal as control characters.

@@ -56,6 +56,8 @@ private slots:
     void fileKinds_data();
     void fileKinds();
     void jumpLinkAddress();
+    void jumpOpensWebAndMailOnly_data();
+    void jumpOpensWebAndMailOnly();
 };
 
 void tst_OkelMacDealer::newDealer()
@@ -120,6 +122,9 @@ void tst_OkelMacDealer::entryForms_data()
     QTest::newRow("empty key") << QByteArray("\"\" = \"v\";") << none << none << none << QString(u""_qs) << u"v"_qs;
     QTest::newRow("last of a duplicate wins") << QByteArray("\"pid\" = \"1\";\n\"pid\" = \"2\";\n\"MainPid\" = \"3\";")
                                               << none << u"2"_qs << u"3"_qs << none << none;
+    QTest::newRow("last of a duplicate other link wins")
+            << QByteArray("\"ShopURL\" = \"1\";\n\"ShopURL\" = \"2\";") << none << none << none
+            << u"ShopURL"_qs << u"2"_qs;
     QTest::newRow("unknown key kept as other link") << QByteArray("\"ShopURL\" = \"s\";") << none << none << none
                                                     << u"ShopURL"_qs << u"s"_qs;
     QTest::newRow("CRLF line ends") << QByteArray("\"BuyURL\" = \"x\";\r\n\"pid\" = \"7\";\r\n")
@@ -467,6 +472,29 @@ void tst_OkelMacDealer::jumpLinkAddress()
     // An empty address becomes an empty URL, which opens nothing.
     dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
     QCOMPARE(catcher.opened.size(), 1);
+}
+
+void tst_OkelMacDealer::jumpOpensWebAndMailOnly_data()
+{
+    OpenableAddresses::addRows();
+}
+
+// A bundle is outside input: its file decides what the host asks the desktop
+// to open.
+void tst_OkelMacDealer::jumpOpensWebAndMailOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("en"),
+                                        "\"BuyURL\" = \"" + address.toUtf8() + "\";"));
+    UrlCatcher catcher(OpenableAddresses::schemes());
+
+    OkelMacDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), address);
+    dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
+    QCOMPARE(catcher.opened,
+             opens ? QList<QUrl> { QUrl(address, QUrl::TolerantMode) } : QList<QUrl>());
 }
 
 QTEST_MAIN(tst_OkelMacDealer)

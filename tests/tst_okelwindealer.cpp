@@ -1,3 +1,4 @@
+#include "linkmanager.h"
 #include "sorted.h"
 #include "urlcatcher.h"
 
@@ -116,6 +117,30 @@ struct Object
 
 } // namespace ByPosition
 
+// A link manager that writes its texts into every buffer it is handed and
+// then reports failure: what it wrote is no answer.
+class WritesAndRefuses final : public ZuCommon::ILinkManager
+{
+public:
+    bool SetLanguage(qint32) override { return true; }
+    void SetVersion(const char *) override { }
+    void Reserved() override { }
+    qint32 GetPid() override { return 1; }
+    qint32 GetMainPid() override { return 2; }
+    bool GetHomeAddress(char *buffer, qint32 size) override
+    {
+        qstrncpy(buffer, "www.example.com", size_t(size));
+        return false;
+    }
+    bool GetLinkAddress(ZuCommon::tagZuProductLinkType, const char *, char *buffer,
+                        qint32 size) override
+    {
+        qstrncpy(buffer, "https://example.com/buy", size_t(size));
+        return false;
+    }
+    bool HasAgentInfo() override { return false; }
+};
+
 } // namespace
 
 class tst_OkelWinDealer : public QObject
@@ -141,10 +166,13 @@ private slots:
     void versionReachesLinkManager();
     void languageList();
     void linkManagerByPosition();
+    void refusedCallLeavesBufferUnread();
     void withoutLinkManager();
     void channel_data();
     void channel();
     void jumpLinkAddress();
+    void jumpOpensWebAndMailOnly_data();
+    void jumpOpensWebAndMailOnly();
 };
 
 void tst_OkelWinDealer::initTestCase()
@@ -470,6 +498,22 @@ void tst_OkelWinDealer::linkManagerByPosition()
                                                    "7 GetLinkAddress", "8 HasAgentInfo" }));
 }
 
+void tst_OkelWinDealer::refusedCallLeavesBufferUnread()
+{
+    WritesAndRefuses object;
+    StandIn::setFactoryObject(static_cast<ZuCommon::ILinkManager *>(&object));
+    const auto restore = qScopeGuard([] { StandIn::setFactoryObject(nullptr); });
+
+    OkelWinDealer dealer;
+    dealer.trackId = QStringLiteral("T");
+    dealer.stid = QStringLiteral("S");
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getHomeAddressForAboutShow(), QString());
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), QString());
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL")), QString());
+    QCOMPARE(dealer.getPID(), u"1");
+}
+
 void tst_OkelWinDealer::withoutLinkManager()
 {
     StandIn::setFactoryReturnsNull(true);
@@ -548,6 +592,29 @@ void tst_OkelWinDealer::jumpLinkAddress()
     dealer.jumpLinkAddress(OkelInterface::LinkSupport, {});
     dealer.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("unknown"));
     QCOMPARE(catcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://example.com/buy?x=1&stid=S1")) });
+}
+
+void tst_OkelWinDealer::jumpOpensWebAndMailOnly_data()
+{
+    OpenableAddresses::addRows();
+}
+
+// The link manager's texts are not the host's either: they reach the desktop
+// only as web or mail addresses.
+void tst_OkelWinDealer::jumpOpensWebAndMailOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    StandIn::setAcceptedLanguages({ english });
+    StandIn::setLinkAddress(english, OkelInterface::LinkBuy, address.toUtf8());
+    UrlCatcher catcher(OpenableAddresses::schemes());
+
+    OkelWinDealer dealer;
+    QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
+    QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), address);
+    dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
+    QCOMPARE(catcher.opened,
+             opens ? QList<QUrl> { QUrl(address, QUrl::TolerantMode) } : QList<QUrl>());
 }
 
 QTEST_MAIN(tst_OkelWinDealer)

@@ -15,6 +15,20 @@
 #if !defined(Q_OS_WIN)
 #  include <dlfcn.h>
 #endif
+#if defined(Q_OS_UNIX)
+#  include <QtCore/QEventLoop>
+#  include <QtCore/QSocketNotifier>
+#  include <cerrno>
+#  include <csignal>
+#  include <fcntl.h>
+#  include <pthread.h>
+#  include <unistd.h>
+#  if defined(Q_OS_LINUX)
+#    include <sys/prctl.h>
+#  endif
+#elif defined(Q_OS_WIN)
+#  include <qt_windows.h>
+#endif
 
 namespace {
 
@@ -50,6 +64,146 @@ QString linkedLibraryFolder()
 }
 #endif
 
+#if defined(Q_OS_UNIX)
+// A terminal's Ctrl-C, kill's default and a closed terminal or session: on
+// each the tool ends the host and removes the temporary bundle.
+constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+int signalPipe[2] = { -1, -1 };
+
+// Only what is safe in a signal handler: the signal's number goes into the
+// pipe, and the event loop does the rest.
+extern "C" void noteSignal(int signal)
+{
+    const int savedErrno = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &number, 1);
+    errno = savedErrno;
+}
+
+// While it lives, the ending signals are written into a pipe instead of
+// ending the process. A signal that was ignored when the tool started (as
+// under nohup) stays ignored.
+class SignalCatcher
+{
+public:
+    SignalCatcher()
+    {
+        if (::pipe(signalPipe) != 0) {
+            signalPipe[0] = signalPipe[1] = -1;
+            return;
+        }
+        for (const int fd : signalPipe)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+
+        struct sigaction action = {};
+        action.sa_handler = noteSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+            struct sigaction current = {};
+            ::sigaction(endingSignals[i], nullptr, &current);
+            caught[i] = current.sa_handler != SIG_IGN;
+            if (caught[i])
+                ::sigaction(endingSignals[i], &action, &previous[i]);
+        }
+    }
+
+    ~SignalCatcher()
+    {
+        for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+            if (caught[i])
+                ::sigaction(endingSignals[i], &previous[i], nullptr);
+        }
+        for (int &fd : signalPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
+    SignalCatcher(const SignalCatcher &) = delete;
+    SignalCatcher &operator=(const SignalCatcher &) = delete;
+
+    bool isValid() const { return signalPipe[0] >= 0; }
+    int readEnd() const { return signalPipe[0]; }
+
+    // The first signal that arrived, or 0.
+    int received() const
+    {
+        unsigned char number = 0;
+        return ::read(signalPipe[0], &number, 1) == 1 ? number : 0;
+    }
+
+private:
+    bool caught[std::size(endingSignals)] = {};
+    struct sigaction previous[std::size(endingSignals)] = {};
+};
+
+// Blocks the ending signals for the thread while it lives, so that none
+// arrives between fork and exec while the child still runs our handler.
+class SignalBlock
+{
+public:
+    SignalBlock()
+    {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : endingSignals)
+            sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &saved);
+    }
+    ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+
+    SignalBlock(const SignalBlock &) = delete;
+    SignalBlock &operator=(const SignalBlock &) = delete;
+
+    sigset_t saved;
+};
+#elif defined(Q_OS_WIN)
+// The host ends when the tool ends, however it ends: the tool holds the only
+// handle of the host's job, and the system closes it with the tool.
+class HostJob
+{
+public:
+    HostJob() : job(CreateJobObjectW(nullptr, nullptr))
+    {
+        if (!job)
+            return;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            CloseHandle(job);
+            job = nullptr;
+        }
+    }
+    ~HostJob()
+    {
+        if (job)
+            CloseHandle(job);
+    }
+
+    HostJob(const HostJob &) = delete;
+    HostJob &operator=(const HostJob &) = delete;
+
+    void add(qint64 processId)
+    {
+        if (!job)
+            return;
+        if (HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
+                                         DWORD(processId))) {
+            AssignProcessToJobObject(job, process);
+            CloseHandle(process);
+        }
+    }
+
+private:
+    HANDLE job;
+};
+#endif
+
 } // namespace
 
 // The bundle dealer reads the Resources folder beside the executable that
@@ -60,6 +214,10 @@ QString linkedLibraryFolder()
 int runInBundle(const QString &bundle, const QStringList &arguments, const QString &plugin)
 {
     QTextStream &err = standardError();
+    if (!QFileInfo::exists(bundle)) {
+        err << "okel-inspect: " << Cli::escaped(bundle) << ": no such bundle" << Qt::endl;
+        return 2;
+    }
     const QString resources = QDir::cleanPath(QFileInfo(bundle).absoluteFilePath()
                                               + QStringLiteral("/Contents/Resources"));
     const bool hasResources = QFileInfo(resources).isDir();
@@ -68,6 +226,15 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
             << " does not exist, so a bundle dealer reads no string file" << Qt::endl;
     }
 
+#if defined(Q_OS_UNIX)
+    // From before the temporary bundle exists until after it is removed, so
+    // that a signal at any moment between leaves nothing behind.
+    SignalCatcher catcher;
+    if (!catcher.isValid()) {
+        err << "okel-inspect: cannot watch for signals: " << qt_error_string(errno) << Qt::endl;
+        return 2;
+    }
+#endif
     QTemporaryDir work;
     const QString contents = work.filePath(QStringLiteral("okel-inspect.app/Contents"));
     const QString program = contents + QStringLiteral("/MacOS/")
@@ -109,8 +276,68 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     }
 #endif
     process.setProcessEnvironment(environment);
-    process.start(program, arguments + QStringList { QStringLiteral("--plugin"), plugin });
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+    QStringList childArguments = arguments;
+    childArguments.insert(qMin<qsizetype>(1, childArguments.size()), QStringLiteral("--plugin=") + plugin);
+
+#if defined(Q_OS_UNIX)
+    // Whatever ends the tool, the host must not run on: SIGINT, SIGTERM and
+    // SIGHUP end it here, and on Linux the system ends it with the tool
+    // when even that is skipped (SIGKILL).
+    {
+        SignalBlock block;
+        const sigset_t saved = block.saved;
+        const pid_t tool = ::getpid();
+        // Between fork and exec: async-signal-safe calls only.
+        process.setChildProcessModifier([saved, tool] {
+            struct sigaction defaults = {};
+            defaults.sa_handler = SIG_DFL;
+            for (const int signal : endingSignals) {
+                struct sigaction current = {};
+                ::sigaction(signal, nullptr, &current);
+                if (current.sa_handler == noteSignal)
+                    ::sigaction(signal, &defaults, nullptr);
+            }
+#  if defined(Q_OS_LINUX)
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The tool may have ended before the line above.
+            if (::getppid() != tool)
+                ::_exit(127);
+#  else
+            Q_UNUSED(tool);
+#  endif
+            pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+        });
+        process.start(program, childArguments);
+        process.waitForStarted(-1);
+    }
+    // A signal that came while they were blocked arrives now, into the pipe.
+    if (process.state() == QProcess::Running) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QSocketNotifier notifier(catcher.readEnd(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (const int signal = catcher.received()) {
+        process.kill();
+        process.waitForFinished(10000);
+        work.remove();
+        return 128 + signal;
+    }
+#else
+#  if defined(Q_OS_WIN)
+    HostJob job;
+#  endif
+    process.start(program, childArguments);
+#  if defined(Q_OS_WIN)
+    if (process.waitForStarted(-1))
+        job.add(process.processId());
+#  endif
+#endif
+    const bool ended = process.state() == QProcess::NotRunning
+            ? process.error() != QProcess::FailedToStart
+            : process.waitForFinished(-1);
+    if (!ended || process.exitStatus() != QProcess::NormalExit) {
         err << "okel-inspect: the host in " << work.path() << " failed: " << process.errorString()
             << Qt::endl;
         return 2;

@@ -308,7 +308,7 @@ int runCheck(const QStringList &arguments)
     }
 
     int status = 0;
-    if (hostOptions.runInBundle(parser, arguments, &status))
+    if (hostOptions.runInBundle(parser, arguments.first(), parser.positionalArguments(), &status))
         return status;
 
     PluginHost host;

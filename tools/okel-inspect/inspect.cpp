@@ -44,7 +44,7 @@ int runInspect(const QStringList &arguments)
     if (parser.isSet(versionOption))
         return printVersion(out);
     int status = 0;
-    if (hostOptions.runInBundle(parser, arguments, &status))
+    if (hostOptions.runInBundle(parser, arguments.first(), parser.positionalArguments(), &status))
         return status;
     if (!parser.positionalArguments().isEmpty()) {
         err << "okel-inspect: unexpected argument "

@@ -76,7 +76,7 @@ int runOpen(const QStringList &arguments)
     }
 
     int status = 0;
-    if (hostOptions.runInBundle(parser, options + negative, &status))
+    if (hostOptions.runInBundle(parser, arguments.first(), positional, &status))
         return status;
     PluginHost host;
     OkelInterface *okel = hostOptions.load(parser, host, err);
@@ -104,8 +104,16 @@ int runOpen(const QStringList &arguments)
         return 1;
     }
 
-    DesktopWitness witness(QUrl(address, QUrl::TolerantMode).scheme());
+    const QString scheme = QUrl(address, QUrl::TolerantMode).scheme();
+    DesktopWitness witness(scheme);
     okel->jumpLinkAddress(type, other);
+    const bool webOrMail = scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+    if (!witness.asked && !webOrMail) {
+        err << "okel-inspect: " << name << " (" << Cli::escaped(address)
+            << ") is no web or mail address, and the plug-in opens no other; nothing was opened"
+            << Qt::endl;
+        return 1;
+    }
     if (!witness.asked) {
         err << "okel-inspect: the plug-in handed " << name << " (" << Cli::escaped(address)
             << ") to the desktop by a way this tool cannot see; whether it opened is unknown"

@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 
 QString PluginHost::defaultPluginPath()
 {
@@ -67,22 +68,36 @@ void HostOptions::addTo(QCommandLineParser &parser) const
     parser.addOptions({ plugin, bundle, appVersion, language, trackId, stid, other });
 }
 
-bool HostOptions::runInBundle(const QCommandLineParser &parser, const QStringList &arguments,
-                              int *status) const
+bool HostOptions::runInBundle(const QCommandLineParser &parser, const QString &command,
+                              const QStringList &positional, int *status) const
 {
     if (!parser.isSet(bundle))
         return false;
-    QStringList rest;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == u"--bundle" || argument == u"--plugin")
-            ++i;
-        else if (!argument.startsWith(u"--bundle=") && !argument.startsWith(u"--plugin="))
-            rest.append(argument);
+    // The child gets what the parser read, not the raw text with --bundle and
+    // --plugin cut out: a value such as "--other --bundle" is no option, and
+    // dropping it would take the next argument along. Each value goes with
+    // its option in one argument, so that none can be read as an option.
+    QStringList forwarded { command };
+    QHash<QString, qsizetype> taken;
+    const QStringList names = parser.optionNames();
+    for (const QString &name : names) {
+        if (bundle.names().contains(name) || plugin.names().contains(name))
+            continue;
+        const QString option = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        const QStringList values = parser.values(name);
+        if (values.isEmpty()) {
+            forwarded.append(option);
+        } else if (name.size() == 1) {
+            forwarded << option << values.value(taken[name]++);
+        } else {
+            forwarded.append(option + u'=' + values.value(taken[name]++));
+        }
     }
+    if (!positional.isEmpty())
+        forwarded << QStringLiteral("--") << positional;
     const QString file = parser.isSet(plugin) ? QFileInfo(parser.value(plugin)).absoluteFilePath()
                                               : PluginHost::defaultPluginPath();
-    *status = ::runInBundle(parser.value(bundle), rest, file);
+    *status = ::runInBundle(parser.value(bundle), forwarded, file);
     return true;
 }
 

@@ -45,9 +45,11 @@ struct HostOptions
     // does; on failure writes one line to err and returns null.
     OkelInterface *load(const QCommandLineParser &parser, PluginHost &host, QTextStream &err) const;
 
-    // Runs the command for the bundle that the options name, if any: then
+    // Runs the command for the bundle that the options name, if any, with
+    // the options the parser read and the given positional arguments: then
     // *status is its exit code and the result is true.
-    bool runInBundle(const QCommandLineParser &parser, const QStringList &arguments, int *status) const;
+    bool runInBundle(const QCommandLineParser &parser, const QString &command,
+                     const QStringList &positional, int *status) const;
 
     const QCommandLineOption plugin;
     const QCommandLineOption bundle;
