@@ -16,11 +16,18 @@ function(okel_lint_bundle target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "STRICT" "RESOURCES" "EXPECT")
     # A misspelt keyword would otherwise be taken for nothing, and the bundle
     # linted less strictly than asked.
+    set(usage "okel_lint_bundle(<target> [STRICT] [EXPECT <code>...] [RESOURCES <dir>])")
     if(arg_UNPARSED_ARGUMENTS)
         list(JOIN arg_UNPARSED_ARGUMENTS " " unknown)
-        message(FATAL_ERROR "okel_lint_bundle: unknown argument ${unknown}; "
-            "okel_lint_bundle(<target> [STRICT] [EXPECT <code>...] [RESOURCES <dir>])")
+        message(FATAL_ERROR "okel_lint_bundle: unknown argument ${unknown}; ${usage}")
     endif()
+    # After EXPECT, a misspelt keyword would be taken for a code.
+    foreach(code IN LISTS arg_EXPECT)
+        if(NOT code MATCHES "^[a-z][a-z]$")
+            message(FATAL_ERROR "okel_lint_bundle: EXPECT ${code} is no language code: EXPECT "
+                "takes the product's two-letter codes, such as en, cn or jp; ${usage}")
+        endif()
+    endforeach()
     if("RESOURCES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
         message(FATAL_ERROR "okel_lint_bundle: RESOURCES needs a folder")
     endif()

@@ -98,6 +98,10 @@ author_build(author-resources PASS "the new folder removed")
 author_configure(author-resources FAIL "a misspelt keyword" ""
     "STRICTT|EXPECT|en|RESOURCES|Resources")
 expect_in("${output}" "okel_lint_bundle: unknown argument STRICTT" "a misspelt keyword")
+author_configure(author-resources FAIL "a misspelt keyword after EXPECT" ""
+    "EXPECT|en|STRICTT|RESOURCES|Resources")
+expect_in("${output}" "okel_lint_bundle: EXPECT STRICTT is no language code"
+    "a misspelt keyword after EXPECT")
 author_configure(author-resources FAIL "a missing RESOURCES folder" "" "RESOURCES|NoSuchFolder")
 expect_in("${output}" "okel_lint_bundle: the RESOURCES folder ${author}/NoSuchFolder does not exist"
     "a missing RESOURCES folder")
