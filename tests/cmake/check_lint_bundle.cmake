@@ -6,10 +6,13 @@
 set(author ${WORK}/author)
 file(COPY ${AUTHOR_DIR}/ DESTINATION ${author})
 
-set(author_options "-DCMAKE_PREFIX_PATH=${prefix_path}" -DCMAKE_BUILD_TYPE=Release ${cross_options})
+# The lists go in an initial cache, where they stay whole.
+set(author_cache ${WORK}/author-cache.cmake)
+file(WRITE ${author_cache} "set(CMAKE_PREFIX_PATH \"${prefix_path}\" CACHE STRING \"\")\n")
 if(emulator)
     # okel-inspect is a program of the target platform too.
-    list(APPEND author_options "-DCMAKE_CROSSCOMPILING_EMULATOR=${emulator}")
+    file(APPEND ${author_cache}
+        "set(CMAKE_CROSSCOMPILING_EMULATOR \"${emulator}\" CACHE STRING \"\")\n")
 endif()
 
 set(good [=["pid" = "1";
@@ -39,7 +42,8 @@ function(author_configure dir expected what sources arguments)
     string(REPLACE "|" ";" sources "${sources}")
     string(REPLACE "|" ";" arguments "${arguments}")
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${author} -B ${WORK}/${dir} -G ${GENERATOR}
-            ${author_options} "-DAPP_STRINGS=${sources}" "-DAPP_LINT=${arguments}"
+            -C ${author_cache} -DCMAKE_BUILD_TYPE=Release ${cross_options}
+            "-DAPP_STRINGS=${sources}" "-DAPP_LINT=${arguments}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(expected STREQUAL "PASS" AND NOT result EQUAL 0)
         message(FATAL_ERROR "the bundle author's project (${what}) does not configure:\n${output}")
