@@ -32,6 +32,8 @@ private slots:
     void inspectJson();
     void inspectErrors_data();
     void inspectErrors();
+    void inspectWithoutLanguage_data();
+    void inspectWithoutLanguage();
 
     void lintFindings();
     void lintTextForm();
@@ -249,6 +251,30 @@ void tst_OkelInspect::inspectErrors()
     const QStringList lines = result.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(plugin), qPrintable(lines.first()));
+}
+
+void tst_OkelInspect::inspectWithoutLanguage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // the tool's one line on standard error, if any
+
+    const QString why = u"okel-inspect: no language set, so the dealer has no product data to "
+                        "answer from; --language CODE sets one as a host does (data for br, cn, "
+                        "de, en, jp)"_qs;
+    QTest::newRow("table") << QStringList() << why;
+    QTest::newRow("JSON") << QStringList { u"--json"_qs } << why;
+    QTest::newRow("with a language") << QStringList { u"--language"_qs, u"en"_qs } << QString();
+}
+
+// Without a language every answer is empty, and the tool says why.
+void tst_OkelInspect::inspectWithoutLanguage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments + inBundle(sampleBundle));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(toolLines(result.err), error.isEmpty() ? QStringList() : QStringList { error });
 }
 
 // One line per fault class in broken-bundle, each at its line.
@@ -1141,8 +1167,9 @@ void tst_OkelInspect::commandLine_data()
     QTest::newRow("--version") << QStringList { u"--version"_qs } << 0 << u"okel-inspect 1.2.1"_qs
                                << QString();
     QTest::newRow("-v as a value is no version")
-            << (QStringList { u"--other"_qs, u"-v"_qs, u"--json"_qs } + inBundle(sampleBundle)) << 0
-            << u"{"_qs << QString();
+            << (QStringList { u"--other"_qs, u"-v"_qs, u"--json"_qs, u"--language"_qs, u"en"_qs }
+                + inBundle(sampleBundle))
+            << 0 << u"{"_qs << QString();
     QTest::newRow("help") << QStringList { u"help"_qs } << 0 << u"Usage: okel-inspect [options]"_qs
                           << QString();
     QTest::newRow("help open") << QStringList { u"help"_qs, u"open"_qs } << 0

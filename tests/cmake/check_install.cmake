@@ -4,7 +4,8 @@
 # -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK=... -DGENERATOR=...
 # -DPLUGIN=<the plug-in file, relative to the prefix> -DLIBDIR=...
 # -DHEADERS=<okel/a.h|okel/b.h...>, the installed headers;
-# -DWITH_TOOLS=<1 when okel-inspect is built>;
+# -DWITH_TOOLS=<1 when okel-inspect is built>; -DAUTHOR_DIR=<the bundle
+# author's project, built with the tools by check_lint_bundle.cmake>;
 # -DLIBRARY_LISTER=<program|arguments> that prints the library's dependencies;
 # for a cross build also -DTOOLCHAIN_FILE=..., -DPREFIX_PATH=<a|b> and
 # -DEMULATOR=<program|arguments>, which runs the consumer beside the
@@ -116,4 +117,5 @@ endif()
 if(WITH_TOOLS)
     install_component(tools)
     consumer(consumer-with-tools -DOKEL_COMPONENTS=Tools)
+    include(${CMAKE_CURRENT_LIST_DIR}/check_lint_bundle.cmake)
 endif()

@@ -63,6 +63,16 @@ int runInspect(const QStringList &arguments)
     const QString other = parser.value(hostOptions.other);
     QList<QString> languages = okel->getLanguageList();
     std::sort(languages.begin(), languages.end());
+    // Dealers hold no product data until a host sets a language, so without
+    // one every link and identifier is empty, which the answers alone do not
+    // explain.
+    if (!parser.isSet(hostOptions.language)) {
+        err << "okel-inspect: no language set, so the dealer has no product data to answer "
+               "from; --language CODE sets one as a host does";
+        if (!languages.isEmpty())
+            err << " (data for " << Cli::escaped(languages.join(QStringLiteral(", "))) << ')';
+        err << Qt::endl;
+    }
 
     if (parser.isSet(jsonOption)) {
         QJsonObject links;
