@@ -63,10 +63,6 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     const QString resources = QDir::cleanPath(QFileInfo(bundle).absoluteFilePath()
                                               + QStringLiteral("/Contents/Resources"));
     const bool hasResources = QFileInfo(resources).isDir();
-    if (!hasResources) {
-        err << "okel-inspect: " << Cli::escaped(resources)
-            << " does not exist, so a bundle dealer reads no string file" << Qt::endl;
-    }
 
     QTemporaryDir work;
     const QString contents = work.filePath(QStringLiteral("okel-inspect.app/Contents"));
@@ -108,6 +104,11 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
         environment.insert(searchPath, previous.isEmpty() ? libraries : libraries + u':' + previous);
     }
 #endif
+    // The host says so once it knows that its plug-in reads a bundle at all.
+    if (hasResources)
+        environment.remove(QLatin1String(missingResourcesVariable));
+    else
+        environment.insert(QLatin1String(missingResourcesVariable), Cli::escaped(resources));
     process.setProcessEnvironment(environment);
     process.start(program, arguments + QStringList { QStringLiteral("--plugin"), plugin });
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
