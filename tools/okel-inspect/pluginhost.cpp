@@ -91,10 +91,10 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     if (!okel)
         return nullptr;
     // A bundle dealer reads beside the host's executable; a host laid out for
-    // --bundle is told which of the bundle's folders it found missing. Only
-    // a plug-in whose dealer reads a bundle hears of it: until a language is
-    // given, the Windows dealer answers "0" for the main product id, and a
-    // bundle dealer, which has read no string file yet, nothing.
+    // --bundle is told which of the bundle's folders it found missing. The
+    // line matters only where the plug-in's dealer reads a bundle: until a
+    // language is given, the Windows dealer answers "0" for the main product
+    // id, and a bundle dealer, which has read no string file yet, nothing.
     if (okel->getMainPID().isEmpty()) {
         const QString missing = qEnvironmentVariable(missingResourcesVariable);
         const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath()
