@@ -9,6 +9,7 @@
 #   ./dev.sh test --clang  the whole suite built with clang-14, Release (build-clang/)
 #   ./dev.sh test --win-dealer   the suite with the Windows dealer in the plug-in (build-win-dealer/)
 #   ./dev.sh test --windows   cross-built for Windows with MinGW-w64, run under Wine (build-windows/)
+#   ./dev.sh windows-qt   build Qt for MinGW-w64 into its cache where it is missing (test --windows does so too)
 #   ./dev.sh fuzz [SECONDS]  every fuzz target for SECONDS each, default 60 (build-fuzz/)
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core (OKEL_BENCH_CORE,
 #                     default 0), also in the -O2 and clang builds (build-o2/, build-clang/)
@@ -349,6 +350,7 @@ help() {
 usage: $0 COMMAND [options]
   demo [--gui]     build, lay out the sample bundle and inspect it; --gui: then show the About box
   test [VARIANT]   build and run the whole suite (build/); VARIANT: --asan, --tsan, --clang, --win-dealer or --windows
+  windows-qt       build Qt for MinGW-w64 into its cache where it is missing (test --windows does so too)
   fuzz [SECONDS]   every fuzz target for SECONDS each, default 60 (build-fuzz/)
   bench            the benchmarks, pinned to one core (OKEL_BENCH_CORE, default 0)
   docs             the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
@@ -372,6 +374,7 @@ case "$command" in
                install_missing "${test_packages[@]}" "${extra[@]}"; run_tests "$@"
            fi ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;
+    windows-qt) install_missing "${windows_packages[@]}"; cmake/windows/build-qt.sh >/dev/null ;;
     fuzz)  install_missing "${fuzz_packages[@]}"; fuzz "$@" ;;
     bench) install_missing "${bench_packages[@]}"; bench "$@" ;;
     *)     echo "$0: unknown command $command; $0 --help lists them" >&2; exit 2 ;;

@@ -59,6 +59,8 @@ private slots:
     void linkKindSpellings_data();
     void linkKindSpellings();
     void eachDealerAnswers();
+    void missingResourcesOnlyForBundleDealer_data();
+    void missingResourcesOnlyForBundleDealer();
     void commandLine_data();
     void commandLine();
     void bundleForwarding_data();
@@ -1155,6 +1157,50 @@ void tst_OkelInspect::eachDealerAnswers()
                            QStringList { u"--json"_qs, u"--language"_qs, u"en"_qs } + inBundle(sampleBundle));
     QCOMPARE(bundle.exitCode, 0);
     QCOMPARE(parseJson(bundle.out).value(u"pid").toString(), u"7101");
+}
+
+// The tool's own folder has no ../Resources, and neither has the empty
+// bundle; the line is noise for a plug-in whose dealer reads no bundle.
+void tst_OkelInspect::missingResourcesOnlyForBundleDealer_data()
+{
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<bool>("withBundle");
+    QTest::addColumn<QString>("line"); // the end of the tool's line, or none
+
+    const QString bundlePlugin = QStringLiteral(OKEL_BUNDLE_PLUGIN_FILE);
+    const QString winPlugin = QStringLiteral(OKEL_WIN_PLUGIN_FILE);
+    QTest::newRow("bundle dealer, beside the tool")
+            << bundlePlugin << false
+            << u"/Resources does not exist, so a bundle dealer reads no string file; "
+               "--bundle PATH names a bundle"_qs;
+    QTest::newRow("bundle dealer, a bundle without Resources")
+            << bundlePlugin << true
+            << u"Empty.app/Contents/Resources does not exist, so a bundle dealer reads no string file"_qs;
+    QTest::newRow("Windows dealer, beside the tool") << winPlugin << false << QString();
+    QTest::newRow("Windows dealer, a bundle without Resources") << winPlugin << true << QString();
+}
+
+void tst_OkelInspect::missingResourcesOnlyForBundleDealer()
+{
+    QFETCH(QString, plugin);
+    QFETCH(bool, withBundle);
+    QFETCH(QString, line);
+
+    const QString bundle = work.filePath(QStringLiteral("Empty.app"));
+    QVERIFY(QDir().mkpath(bundle));
+    // With a language, so that no line about its absence comes too.
+    QStringList arguments { u"--json"_qs, u"--plugin"_qs, plugin, u"--language"_qs, u"en"_qs };
+    if (withBundle)
+        arguments << u"--bundle"_qs << bundle;
+    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments);
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = toolLines(result.err);
+    if (line.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(line), qPrintable(lines.first()));
+    }
 }
 
 void tst_OkelInspect::commandLine_data()

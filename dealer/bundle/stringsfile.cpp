@@ -8,7 +8,10 @@
 
 #include <iterator>
 
-#if defined(__SSE2__)
+// MSVC never defines __SSE2__, but every x86-64 processor has SSE2 (ARM64EC
+// also claims _M_X64, and only emulates it).
+#if defined(__SSE2__) || ((defined(_M_X64) || defined(_M_AMD64)) && !defined(_M_ARM64EC))
+#  define OKEL_HAVE_SSE2
 #  include <emmintrin.h>
 #endif
 
@@ -90,7 +93,7 @@ Status statusOf(const QFileInfo &info)
 qsizetype nextQuoteOrLineFeed(const char16_t *text, qsizetype from, qsizetype size)
 {
     qsizetype i = from;
-#if defined(__SSE2__)
+#if defined(OKEL_HAVE_SSE2)
     const __m128i quote = _mm_set1_epi16(short(u'"'));
     const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
     for (; i + 8 <= size; i += 8) {

@@ -221,10 +221,6 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     const QString resources = QDir::cleanPath(QFileInfo(bundle).absoluteFilePath()
                                               + QStringLiteral("/Contents/Resources"));
     const bool hasResources = QFileInfo(resources).isDir();
-    if (!hasResources) {
-        err << "okel-inspect: " << Cli::escaped(resources)
-            << " does not exist, so a bundle dealer reads no string file" << Qt::endl;
-    }
 
 #if defined(Q_OS_UNIX)
     // From before the temporary bundle exists until after it is removed, so
@@ -275,6 +271,11 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
         environment.insert(searchPath, previous.isEmpty() ? libraries : libraries + u':' + previous);
     }
 #endif
+    // The host says so once it knows that its plug-in reads a bundle at all.
+    if (hasResources)
+        environment.remove(QLatin1String(missingResourcesVariable));
+    else
+        environment.insert(QLatin1String(missingResourcesVariable), Cli::escaped(resources));
     process.setProcessEnvironment(environment);
     QStringList childArguments = arguments;
     childArguments.insert(qMin<qsizetype>(1, childArguments.size()), QStringLiteral("--plugin=") + plugin);

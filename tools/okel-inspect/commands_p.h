@@ -14,5 +14,8 @@ int runCheck(const QStringList &arguments);
 // Runs the command (arguments without --bundle) as a host of the plug-in file
 // would from inside the given application bundle.
 int runInBundle(const QString &bundle, const QStringList &arguments, const QString &plugin);
+// Set by runInBundle for the host it starts when the bundle has no Resources
+// folder: the folder's name, which the host reports if its dealer reads one.
+inline constexpr char missingResourcesVariable[] = "OKEL_INSPECT_MISSING_RESOURCES";
 
 #endif // COMMANDS_P_H

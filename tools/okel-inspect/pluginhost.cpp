@@ -109,12 +109,22 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     OkelInterface *okel = host.load(path, err);
     if (!okel)
         return nullptr;
-    // A bundle dealer reads beside the host's executable.
-    const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/../Resources"));
-    if (!QFileInfo(resources).isDir()) {
-        err << "okel-inspect: " << Cli::escaped(resources) << " does not exist, so a bundle dealer reads no "
-            << "string file; --bundle PATH names a bundle" << Qt::endl;
+    // A bundle dealer reads beside the host's executable; a host laid out for
+    // --bundle is told which of the bundle's folders it found missing. The
+    // line matters only where the plug-in's dealer reads a bundle: until a
+    // language is given, the Windows dealer answers "0" for the main product
+    // id, and a bundle dealer, which has read no string file yet, nothing.
+    if (okel->getMainPID().isEmpty()) {
+        const QString missing = qEnvironmentVariable(missingResourcesVariable);
+        const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                  + QStringLiteral("/../Resources"));
+        if (!missing.isEmpty()) {
+            err << "okel-inspect: " << Cli::escaped(missing) << " does not exist, so a bundle dealer reads no "
+                << "string file" << Qt::endl;
+        } else if (!QFileInfo(resources).isDir()) {
+            err << "okel-inspect: " << Cli::escaped(resources) << " does not exist, so a bundle dealer reads no "
+                << "string file; --bundle PATH names a bundle" << Qt::endl;
+        }
     }
     if (parser.isSet(appVersion))
         okel->setVersion(parser.value(appVersion));
