@@ -338,7 +338,7 @@ abi() {
         fi
     done
     if [ "$failed" -ne 0 ]; then
-        echo "abi: the binary interface changed; the README's \"The binary interface\" says" \
+        echo "abi: the binary interface changed; abi/README.md says" \
              "when ./dev.sh abi --update is right" >&2
     fi
     return $failed
