@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString sampleResources = QStringLiteral(OKEL_TEST_DATA "/sample-bundle/Contents/Resources");
+const QString sampleResources = QStringLiteral(OKEL_EXAMPLES "/bundle/Contents/Resources");
 
 // The sample bundle's addresses: %1 is the language's path segment, %2 its
 // pid. The title is the link's on the About page; kinds without one are only

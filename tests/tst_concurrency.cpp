@@ -413,7 +413,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("PASS   : firstDealers\n");
-    if (!BundleFixture::install(QStringLiteral(OKEL_TEST_DATA "/sample-bundle/Contents/Resources"))) {
+    if (!BundleFixture::install(QStringLiteral(OKEL_EXAMPLES "/bundle/Contents/Resources"))) {
         std::fprintf(stderr, "FAIL!  : cannot lay out the sample bundle\n");
         return 1;
     }

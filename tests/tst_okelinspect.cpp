@@ -133,7 +133,10 @@ QString makeBundle(const QString &root, const QString &name, const QString &reso
     return copyTree(resources, bundle + QStringLiteral("/Contents/Resources")) ? bundle : QString();
 }
 
-const QString dataDir = QStringLiteral(OKEL_TEST_DATA);
+// The folder the lint rows run in: the sample bundles as their users find
+// them in examples/ and the test's own fixtures of tests/data, laid out side
+// by side under the names the rows use. Made by initTestCase.
+QString dataDir;
 
 // The bundle's answers come from the test variant built with the bundle
 // dealer, whatever dealer the tool's default plug-in has.
@@ -148,6 +151,15 @@ QStringList inBundle(const QString &bundle)
 void tst_OkelInspect::initTestCase()
 {
     QVERIFY(work.isValid());
+    dataDir = work.filePath(QStringLiteral("data"));
+    const QString examples = QStringLiteral(OKEL_EXAMPLES);
+    QVERIFY(copyTree(QStringLiteral(OKEL_TEST_DATA), dataDir));
+    QVERIFY(copyTree(examples + QStringLiteral("/bundle"), dataDir + QStringLiteral("/sample-bundle")));
+    QVERIFY(copyTree(examples + QStringLiteral("/broken-bundle"), dataDir + QStringLiteral("/broken-bundle")));
+    QVERIFY(copyTree(examples + QStringLiteral("/apple-style-bundle"),
+                     dataDir + QStringLiteral("/apple-style-bundle")));
+    QVERIFY(QFile::copy(examples + QStringLiteral("/datacenter.json"),
+                        dataDir + QStringLiteral("/datacenter.json")));
     sampleBundle = makeBundle(work.path(), QStringLiteral("Sample.app"),
                             dataDir + QStringLiteral("/sample-bundle/Contents/Resources"));
     QVERIFY(!sampleBundle.isEmpty());

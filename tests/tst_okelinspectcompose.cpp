@@ -75,7 +75,7 @@ void tst_OkelInspectCompose::example()
     QFETCH(bool, whole);
 
     const Result result = run(QStringList { QStringLiteral("--config"),
-                                            QStringLiteral(OKEL_TEST_DATA "/datacenter.json") } + arguments);
+                                            QStringLiteral(OKEL_EXAMPLES "/datacenter.json") } + arguments);
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
     const QStringList printed = result.out.split(u'\n');
@@ -126,7 +126,7 @@ void tst_OkelInspectCompose::usageErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
-    const QString config = QStringLiteral(OKEL_TEST_DATA "/datacenter.json");
+    const QString config = QStringLiteral(OKEL_EXAMPLES "/datacenter.json");
     QTest::newRow("no --config") << QStringList { QStringLiteral("LinkBuy") }
                                  << QStringLiteral("okel-inspect compose: --config FILE.json is required");
     QTest::newRow("unknown kind name")
@@ -263,7 +263,7 @@ void tst_OkelInspectCompose::configurationWarnings()
 // The keys of okel-inspect --json where they mean the same.
 void tst_OkelInspectCompose::json()
 {
-    const Result result = run({ QStringLiteral("--config"), QStringLiteral(OKEL_TEST_DATA "/datacenter.json"),
+    const Result result = run({ QStringLiteral("--config"), QStringLiteral(OKEL_EXAMPLES "/datacenter.json"),
                                 QStringLiteral("--json"), QStringLiteral("--language"),
                                 QStringLiteral("en"), QStringLiteral("--other"),
                                 QStringLiteral("forum"), QStringLiteral("buy"),

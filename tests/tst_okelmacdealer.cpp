@@ -352,7 +352,7 @@ void tst_OkelMacDealer::languageList()
                                                                  QStringLiteral("en"), QStringLiteral("se") }));
 
     // The sample bundle.
-    QVERIFY(BundleFixture::install(QStringLiteral(OKEL_TEST_DATA "/sample-bundle/Contents/Resources")));
+    QVERIFY(BundleFixture::install(QStringLiteral(OKEL_EXAMPLES "/bundle/Contents/Resources")));
     QCOMPARE(sorted(dealer.getLanguageList()),
              (QList<QString> { QStringLiteral("br"), QStringLiteral("cn"), QStringLiteral("de"),
                                QStringLiteral("en"), QStringLiteral("jp") }));
