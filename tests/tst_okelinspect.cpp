@@ -92,15 +92,6 @@ Run run(const QString &program, const QStringList &arguments,
     return runTool(program, arguments, environment, workingDirectory);
 }
 
-QJsonObject parseJson(const QString &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        qWarning("not JSON: %s", qPrintable(error.errorString()));
-    return document.object();
-}
-
 // Qt itself may warn on standard error (a missing XDG_RUNTIME_DIR); the tool's
 // own lines start with its name.
 QStringList toolLines(const QString &err)

@@ -192,15 +192,6 @@ private:
     int open = 0;
 };
 
-QJsonObject parseJson(const QString &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        qWarning("not JSON: %s", qPrintable(error.errorString()));
-    return document.object();
-}
-
 QString linkName(const QJsonObject &link)
 {
     return link.value(u"language").toString() + u'/' + link.value(u"kind").toString();

@@ -1,6 +1,8 @@
 #ifndef TOOLRUN_H
 #define TOOLRUN_H
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
@@ -32,6 +34,16 @@ inline ToolRun runTool(const QString &program, const QStringList &arguments,
     result.out = QString::fromUtf8(process.readAllStandardOutput()).replace(u"\r\n"_qs, u"\n"_qs);
     result.err = QString::fromUtf8(process.readAllStandardError()).replace(u"\r\n"_qs, u"\n"_qs);
     return result;
+}
+
+// A tool's --json output; a warning says why when it is not JSON.
+inline QJsonObject parseJson(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON: %s", qPrintable(error.errorString()));
+    return document.object();
 }
 
 #endif // TOOLRUN_H
