@@ -343,7 +343,9 @@ void tst_AboutBox::noBandAboveTerms()
     const int headingGap = linksTop - heading->geometry().bottom();
     const int termsGap = terms->y() - linksBottom;
     QVERIFY2(termsGap <= headingGap,
-             qPrintable(QStringLiteral("%1 above the terms, %2 above the links").arg(termsGap).arg(headingGap)));
+             qPrintable(QStringLiteral("%1 above the terms, %2 above the links")
+                                .arg(termsGap)
+                                .arg(headingGap)));
 }
 
 void tst_AboutBox::addressesElidedAtEnd_data()

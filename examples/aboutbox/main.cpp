@@ -129,7 +129,8 @@ int main(int argc, char *argv[])
     AboutWindow window(okel, parser.isSet(options.developer) ? AboutWindow::Developers
                                                              : AboutWindow::EndUsers,
                        parser.value(options.other));
-    window.setCopyright(AboutWindow::tr("Copyright © 2024 %1").arg(QApplication::organizationName()));
+    window.setCopyright(
+            AboutWindow::tr("Copyright © 2024 %1").arg(QApplication::organizationName()));
     // A language the product lacks falls back to the first one offered.
     if (!window.selectLanguage(parser.value(options.language)))
         window.selectFirstLanguage();
