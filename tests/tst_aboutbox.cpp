@@ -3,6 +3,7 @@
 #include "bundlefixture.h"
 #include "display.h"
 #include "okelhost.h"
+#include "plainlabel.h"
 
 #include <okel/okelinterface.h>
 
@@ -14,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -74,6 +76,17 @@ QString labelText(const QWidget &window, const QString &name)
     return label ? label->text() : QStringLiteral("<no label %1>").arg(name);
 }
 
+QStringList latin1(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list.append(QString::fromLatin1(text));
+    return list;
+}
+
+// What the example's main() sets.
+const QString copyrightLine = QStringLiteral("Copyright \u00a9 2024 Lumen Labs");
+
 } // namespace
 
 // The window shows the sample bundle through the plug-in built with the
@@ -87,6 +100,17 @@ class tst_AboutBox : public QObject
 private slots:
     void initTestCase();
     void languageBox();
+    void languageTitles_data();
+    void languageTitles();
+    void nativeNames_data();
+    void nativeNames();
+    void audience_data();
+    void audience();
+    void copyright();
+    void noBandAboveTerms_data();
+    void noBandAboveTerms();
+    void addressesElidedAtEnd_data();
+    void addressesElidedAtEnd();
     void rowsFollowLanguage_data();
     void rowsFollowLanguage();
     void userLinks_data();
@@ -128,12 +152,12 @@ void tst_AboutBox::languageBox()
     const QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
     QVERIFY(box);
 
-    // Sorted by what the user reads, the product codes shown beside the names.
-    const QStringList titles = { QStringLiteral("Chinese (Simplified) (cn)"),
-                                 QStringLiteral("English (en)"), QStringLiteral("German (de)"),
-                                 QStringLiteral("Japanese (jp)"), QStringLiteral("Portuguese (br)") };
-    const QStringList codes = { QStringLiteral("cn"), QStringLiteral("en"), QStringLiteral("de"),
-                                QStringLiteral("jp"), QStringLiteral("br") };
+    // Each language in its own name, sorted as read; the product's code is the data.
+    const QStringList titles = { QStringLiteral("Deutsch"), QStringLiteral("English"),
+                                 QStringLiteral("Portugu\u00eas"), QStringLiteral("\u65e5\u672c\u8a9e"),
+                                 QStringLiteral("\u7b80\u4f53\u4e2d\u6587") };
+    const QStringList codes = { QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("br"),
+                                QStringLiteral("jp"), QStringLiteral("cn") };
     QStringList shownTitles, shownCodes;
     for (int i = 0; i < box->count(); ++i) {
         shownTitles << box->itemText(i);
@@ -145,8 +169,234 @@ void tst_AboutBox::languageBox()
     QVERIFY(!window.selectLanguage(QStringLiteral("xx")));
     QVERIFY(!window.selectLanguage(QStringLiteral("ja"))); // a folder name, not a code
     QVERIFY(window.selectLanguage(QStringLiteral("jp")));
-    QCOMPARE(box->currentText(), QStringLiteral("Japanese (jp)"));
+    QCOMPARE(box->currentText(), QStringLiteral("\u65e5\u672c\u8a9e"));
+    QCOMPARE(box->currentData().toString(), QStringLiteral("jp"));
     QCOMPARE(AboutWindow::languageTitle(QStringLiteral("xx")), QStringLiteral("xx"));
+}
+
+void tst_AboutBox::languageTitles_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+
+    // The codes that are not the language's ISO code, and a few that are.
+    QTest::newRow("cn") << "cn" << QStringLiteral("\u7b80\u4f53\u4e2d\u6587");
+    QTest::newRow("tw") << "tw" << QStringLiteral("\u7e41\u9ad4\u4e2d\u6587");
+    QTest::newRow("br") << "br" << QStringLiteral("Portugu\u00eas");
+    QTest::newRow("kr") << "kr" << QStringLiteral("\ud55c\uad6d\uc5b4");
+    QTest::newRow("jp") << "jp" << QStringLiteral("\u65e5\u672c\u8a9e");
+    QTest::newRow("se") << "se" << QStringLiteral("Svenska");
+    QTest::newRow("cz") << "cz" << QStringLiteral("\u010ce\u0161tina");
+    QTest::newRow("my") << "my" << QStringLiteral("Melayu");
+    QTest::newRow("en, no country") << "en" << QStringLiteral("English");
+    QTest::newRow("fr, a capital in a menu") << "fr" << QStringLiteral("Fran\u00e7ais");
+    QTest::newRow("ru") << "ru" << QStringLiteral("\u0420\u0443\u0441\u0441\u043a\u0438\u0439");
+    QTest::newRow("th, no capitals") << "th" << QStringLiteral("\u0e44\u0e17\u0e22");
+}
+
+void tst_AboutBox::languageTitles()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+
+    QCOMPARE(AboutWindow::languageTitle(code), title);
+
+    // No two of the product's languages read alike.
+    const QStringList all = latin1({ "cn", "tw", "en", "ar", "fr", "es", "br", "kr", "it", "ru",
+                                     "jp", "de", "tr", "nl", "id", "hi", "th", "my", "se", "cz",
+                                     "vi" });
+    QSet<QString> titles;
+    for (const QString &other : all)
+        titles.insert(AboutWindow::languageTitle(other));
+    QCOMPARE(titles.size(), all.size());
+}
+
+void tst_AboutBox::nativeNames_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("apart") << latin1({ "de_DE", "pt_PT" })
+                           << QStringList({ QStringLiteral("Deutsch"),
+                                            QStringLiteral("Portugu\u00eas europeu") });
+    // Both are Simplified Chinese: only the country tells them apart.
+    QTest::newRow("alike")
+            << latin1({ "zh_CN", "zh_SG", "de_DE" })
+            << QStringList({ QStringLiteral("\u7b80\u4f53\u4e2d\u6587 (\u4e2d\u56fd)"),
+                             QStringLiteral("\u7b80\u4f53\u4e2d\u6587 (\u65b0\u52a0\u5761)"),
+                             QStringLiteral("Deutsch") });
+}
+
+void tst_AboutBox::nativeNames()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QStringList, names);
+
+    QList<QLocale> list;
+    for (const QString &name : std::as_const(locales))
+        list.append(QLocale(name));
+    QCOMPARE(AboutWindow::nativeNames(list), names);
+}
+
+void tst_AboutBox::audience_data()
+{
+    QTest::addColumn<bool>("developers");
+
+    QTest::newRow("end users") << false;
+    QTest::newRow("developers") << true;
+}
+
+void tst_AboutBox::audience()
+{
+    QFETCH(bool, developers);
+
+    AboutWindow window(okel, developers ? AboutWindow::Developers : AboutWindow::EndUsers,
+                       QStringLiteral("UpgradeURL"));
+    QVERIFY(window.selectLanguage(QStringLiteral("en")));
+
+    // End users get the About page alone, without a tab bar.
+    const QList<QTabWidget *> tabs = window.findChildren<QTabWidget *>();
+    QCOMPARE(tabs.size(), developers ? 1 : 0);
+    if (developers) {
+        QCOMPARE(tabs.first()->count(), 2);
+        QCOMPARE(tabs.first()->tabText(1), QStringLiteral("For &developers"));
+    }
+    QCOMPARE(child<QLabel>(window, QStringLiteral("address_LinkBuy")) != nullptr, developers);
+    QCOMPARE(child<QLabel>(window, QStringLiteral("pid")) != nullptr, developers);
+
+    // The channel is for developers only.
+    QStringList channelTexts;
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->text().contains(QStringLiteral("Website"))
+            || label->text().contains(QStringLiteral("Channel")))
+            channelTexts.append(label->text());
+    }
+    const QStringList expected = developers ? latin1({ "Channel:", "Website" }) : QStringList();
+    channelTexts.sort();
+    QCOMPARE(channelTexts, expected);
+    if (developers) {
+        const QWidget *channel = child<QLabel>(window, QStringLiteral("channel"));
+        QVERIFY(channel);
+        QVERIFY(tabs.first()->widget(1)->isAncestorOf(channel));
+    }
+}
+
+void tst_AboutBox::copyright()
+{
+    AboutWindow window(okel);
+    QVERIFY(window.selectLanguage(QStringLiteral("en")));
+    const QLabel *label = child<QLabel>(window, QStringLiteral("copyright"));
+    QVERIFY(label);
+    QVERIFY(!label->isVisibleTo(&window));
+
+    window.setCopyright(copyrightLine);
+    QVERIFY(label->isVisibleTo(&window));
+    QCOMPARE(label->text(), copyrightLine);
+    // A language change leaves the application's own line.
+    QVERIFY(window.selectLanguage(QStringLiteral("jp")));
+    QCOMPARE(label->text(), copyrightLine);
+
+    window.setCopyright(QString());
+    QVERIFY(!label->isVisibleTo(&window));
+}
+
+void tst_AboutBox::noBandAboveTerms_data()
+{
+    QTest::addColumn<bool>("developers");
+    QTest::addColumn<int>("extraHeight");
+
+    // The developers' page is taller: the About page gets room to spare.
+    QTest::newRow("end users") << false << 0;
+    QTest::newRow("developers") << true << 0;
+    QTest::newRow("end users, window made taller") << false << 200;
+}
+
+void tst_AboutBox::noBandAboveTerms()
+{
+    QFETCH(bool, developers);
+    QFETCH(int, extraHeight);
+
+    AboutWindow window(okel, developers ? AboutWindow::Developers : AboutWindow::EndUsers);
+    QVERIFY(window.selectLanguage(QStringLiteral("en")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (extraHeight) {
+        window.resize(window.width(), window.height() + extraHeight);
+        QTRY_COMPARE(window.height(), window.sizeHint().height() + extraHeight);
+    }
+
+    // The terms row keeps to the links as the links keep to the heading.
+    const QLabel *terms = child<QLabel>(window, QStringLiteral("link_LinkTermsService"));
+    const QLabel *heading = child<QLabel>(window, QStringLiteral("aboutText"));
+    QVERIFY(terms);
+    QVERIFY(heading);
+    int linksTop = terms->y();
+    int linksBottom = -1;
+    for (const QLabel *link : window.findChildren<QLabel *>()) {
+        if (link->objectName().startsWith(QStringLiteral("link_")) && link->isVisible()
+            && link->y() < terms->y()) {
+            linksTop = qMin(linksTop, link->y());
+            linksBottom = qMax(linksBottom, link->geometry().bottom());
+        }
+    }
+    QVERIFY(linksBottom >= 0);
+    const int headingGap = linksTop - heading->geometry().bottom();
+    const int termsGap = terms->y() - linksBottom;
+    QVERIFY2(termsGap <= headingGap,
+             qPrintable(QStringLiteral("%1 above the terms, %2 above the links")
+                                .arg(termsGap)
+                                .arg(headingGap)));
+}
+
+void tst_AboutBox::addressesElidedAtEnd_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("segment");
+    QTest::addColumn<QString>("pid");
+
+    // The longest rows of the sample bundle, and two that differ only in their path.
+    QTest::newRow("LinkCustomerCenter, jp") << "LinkCustomerCenter" << "jp" << "ja/" << "7103";
+    QTest::newRow("LinkInstalled, jp") << "LinkInstalled" << "jp" << "ja/" << "7103";
+    QTest::newRow("LinkUpdated, en") << "LinkUpdated" << "en" << "" << "7101";
+    QTest::newRow("LinkOther, jp") << "LinkOther" << "jp" << "ja/" << "7103";
+}
+
+void tst_AboutBox::addressesElidedAtEnd()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, language);
+    QFETCH(QString, segment);
+    QFETCH(QString, pid);
+
+    const char *pattern = nullptr;
+    for (const SampleLink &link : sampleLinks) {
+        if (kind == QLatin1String(link.name))
+            pattern = link.address;
+    }
+    QVERIFY(pattern);
+    const QString address = sampleAddress(pattern, segment, pid);
+    const QString hostAndPath = QString::fromLatin1(pattern).section(u'?', 0, 0).arg(segment);
+
+    AboutWindow window(okel, AboutWindow::Developers, QStringLiteral("UpgradeURL"));
+    QVERIFY(window.selectLanguage(language));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tabs = window.findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    tabs->setCurrentIndex(1);
+
+    const PlainLabel *label = child<PlainLabel>(window, QStringLiteral("address_") + kind);
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->text(), address);
+    QCOMPARE(label->toolTip(), QStringLiteral("<p>%1</p>").arg(address.toHtmlEscaped()));
+
+    // Cut at the end: what every row shares goes, what tells them apart stays.
+    const QString shown = label->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(address.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY2(shown.startsWith(hostAndPath), qPrintable(shown));
 }
 
 void tst_AboutBox::rowsFollowLanguage_data()
@@ -170,7 +420,7 @@ void tst_AboutBox::rowsFollowLanguage()
     QFETCH(QString, pid);
     QFETCH(QString, home);
 
-    AboutWindow window(okel, QStringLiteral("UpgradeURL"));
+    AboutWindow window(okel, AboutWindow::Developers, QStringLiteral("UpgradeURL"));
     QVERIFY(window.selectLanguage(from));
     QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
     QVERIFY(box);
@@ -220,7 +470,7 @@ void tst_AboutBox::userLinks()
     QFETCH(QString, address);
     UrlCatcher catcher;
 
-    AboutWindow window(okel, QStringLiteral("UpgradeURL"));
+    AboutWindow window(okel);
     QVERIFY(window.selectLanguage(QStringLiteral("jp")));
     QLabel *link = child<QLabel>(window, QStringLiteral("link_") + kind);
     if (title.isEmpty()) {
@@ -247,7 +497,7 @@ void tst_AboutBox::productTextStaysText()
             "\"HomeURL\" = \"https://www.example.com/?a=<b>\";\n"
             "\"BuyURL\" = \"<b>buy</b>\";\n"));
 
-    AboutWindow window(okel);
+    AboutWindow window(okel, AboutWindow::Developers);
     QVERIFY(window.selectLanguage(QStringLiteral("de")));
 
     const QLabel *about = child<QLabel>(window, QStringLiteral("aboutText"));
@@ -312,7 +562,7 @@ void tst_AboutBox::widthIgnoresTexts()
         strings += '"' + key + "\" = \"" + QByteArray(pattern).replace("%1", QByteArray(length, 'x'))
                    + "\";\n";
         QVERIFY(BundleFixture::writeStrings(QStringLiteral("de"), strings));
-        AboutWindow window(okel);
+        AboutWindow window(okel, AboutWindow::Developers);
         QVERIFY(window.selectLanguage(QStringLiteral("de")));
         widths.append(window.sizeHint().width());
     }
@@ -323,7 +573,7 @@ void tst_AboutBox::openButtons()
 {
     UrlCatcher catcher;
 
-    AboutWindow window(okel);
+    AboutWindow window(okel, AboutWindow::Developers);
     QVERIFY(window.selectLanguage(QStringLiteral("en")));
 
     QPushButton *buy = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
@@ -491,7 +741,9 @@ void tst_AboutBox::pluginArgument()
 
 void tst_AboutBox::screenshot()
 {
-    AboutWindow window(okel, QStringLiteral("UpgradeURL"));
+    // What an end user sees, as the example's main() sets it up.
+    AboutWindow window(okel);
+    window.setCopyright(copyrightLine);
     QVERIFY(window.selectLanguage(QStringLiteral("en")));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

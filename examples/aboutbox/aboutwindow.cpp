@@ -3,6 +3,7 @@
 
 #include <okel/okelinterface.h>
 
+#include <QtCore/QCollator>
 #include <QtCore/QMetaEnum>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -18,39 +19,33 @@
 #include <QtWidgets/QTabWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-struct LanguageName
+struct ProductLanguage
 {
     const char *code;
-    const char *name;
+    const char *locale;
 };
 
-// The product's own codes: several differ from ISO 639-1 ("jp", "kr", "se").
-const LanguageName languageNames[] = {
-    { "cn", QT_TRANSLATE_NOOP("AboutWindow", "Chinese (Simplified)") },
-    { "tw", QT_TRANSLATE_NOOP("AboutWindow", "Chinese (Traditional)") },
-    { "en", QT_TRANSLATE_NOOP("AboutWindow", "English") },
-    { "ar", QT_TRANSLATE_NOOP("AboutWindow", "Arabic") },
-    { "fr", QT_TRANSLATE_NOOP("AboutWindow", "French") },
-    { "es", QT_TRANSLATE_NOOP("AboutWindow", "Spanish") },
-    { "br", QT_TRANSLATE_NOOP("AboutWindow", "Portuguese") },
-    { "kr", QT_TRANSLATE_NOOP("AboutWindow", "Korean") },
-    { "it", QT_TRANSLATE_NOOP("AboutWindow", "Italian") },
-    { "ru", QT_TRANSLATE_NOOP("AboutWindow", "Russian") },
-    { "jp", QT_TRANSLATE_NOOP("AboutWindow", "Japanese") },
-    { "de", QT_TRANSLATE_NOOP("AboutWindow", "German") },
-    { "tr", QT_TRANSLATE_NOOP("AboutWindow", "Turkish") },
-    { "nl", QT_TRANSLATE_NOOP("AboutWindow", "Dutch") },
-    { "id", QT_TRANSLATE_NOOP("AboutWindow", "Indonesian") },
-    { "hi", QT_TRANSLATE_NOOP("AboutWindow", "Hindi") },
-    { "th", QT_TRANSLATE_NOOP("AboutWindow", "Thai") },
-    { "my", QT_TRANSLATE_NOOP("AboutWindow", "Malay") },
-    { "se", QT_TRANSLATE_NOOP("AboutWindow", "Swedish") },
-    { "cz", QT_TRANSLATE_NOOP("AboutWindow", "Czech") },
-    { "vi", QT_TRANSLATE_NOOP("AboutWindow", "Vietnamese") },
+// The product's own codes and the locales they stand for: several differ
+// from ISO 639-1 ("jp", "kr", "se"), and three name a script or a country.
+// "en" is English as a whole, which Qt names as such for en_001 only (en
+// would be en_US, "American English").
+const ProductLanguage productLanguages[] = {
+    { "cn", "zh_CN" }, { "tw", "zh_TW" }, { "en", "en_001" }, { "ar", "ar" }, { "fr", "fr" },
+    { "es", "es" },    { "br", "pt_BR" }, { "kr", "ko" }, { "it", "it" }, { "ru", "ru" },
+    { "jp", "ja" },    { "de", "de" },    { "tr", "tr" }, { "nl", "nl" }, { "id", "id" },
+    { "hi", "hi" },    { "th", "th" },    { "my", "ms" }, { "se", "sv" }, { "cz", "cs" },
+    { "vi", "vi" },
 };
+
+// A menu item starts with a capital where the language has them ("Français").
+QString menuName(const QLocale &locale, const QString &name)
+{
+    return name.isEmpty() ? name : locale.toUpper(name.left(1)) + name.mid(1);
+}
 
 // The pages a user of the product looks for, by the names the user reads.
 // The other kinds are pages the application opens itself (after installing,
@@ -124,21 +119,27 @@ QPixmap applicationPixmap(int size, const QString &name)
 
 } // namespace
 
-AboutWindow::AboutWindow(OkelInterface *plugin, const QString &otherPageKey, QWidget *parent)
+AboutWindow::AboutWindow(OkelInterface *plugin, Audience audience, const QString &otherPageKey,
+                         QWidget *parent)
     : QDialog(parent), okel(plugin), otherKey(otherPageKey)
 {
     setWindowTitle(tr("About %1").arg(QGuiApplication::applicationDisplayName()));
 
     languageBox = new QComboBox(this);
     languageBox->setObjectName(QStringLiteral("languageBox"));
-    // The plug-in's list has no defined order: a menu is sorted as it reads.
-    QList<QString> codes = okel->getLanguageList();
-    std::sort(codes.begin(), codes.end(), [](const QString &left, const QString &right) {
-        return languageTitle(left) < languageTitle(right);
+    // The plug-in's list has no defined order: a menu is sorted as it reads,
+    // by a fixed collation rather than the user's, since the names are in
+    // many languages anyway.
+    QList<std::pair<QString, QString>> languages; // title, code
+    for (const QString &code : okel->getLanguageList())
+        languages.append({ languageTitle(code), code });
+    const QCollator collator { QLocale(QLocale::English) };
+    std::sort(languages.begin(), languages.end(), [&collator](const auto &left, const auto &right) {
+        return collator.compare(left.first, right.first) < 0;
     });
-    for (const QString &code : std::as_const(codes))
-        languageBox->addItem(languageTitle(code), code);
-    if (codes.isEmpty()) {
+    for (const auto &[title, code] : std::as_const(languages))
+        languageBox->addItem(title, code);
+    if (languages.isEmpty()) {
         languageBox->setPlaceholderText(tr("The plug-in offers no language"));
         languageBox->setEnabled(false);
     }
@@ -146,10 +147,18 @@ AboutWindow::AboutWindow(OkelInterface *plugin, const QString &otherPageKey, QWi
     auto *languageLabel = new QLabel(tr("&Language:"), this);
     languageLabel->setBuddy(languageBox);
 
-    auto *pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("pages"));
-    pages->addTab(createProductPage(), tr("&About"));
-    pages->addTab(createDeveloperPage(), tr("For &developers"));
+    // Users see the About page alone: a tab bar would offer a page not meant for them.
+    QWidget *pages = createProductPage();
+    if (audience == Developers) {
+        auto *tabs = new QTabWidget(this);
+        tabs->setObjectName(QStringLiteral("pages"));
+        tabs->addTab(pages, tr("&About"));
+        developerPage = createDeveloperPage();
+        tabs->addTab(developerPage, tr("For &developers"));
+        pages = tabs;
+    } else {
+        pages->setParent(this);
+    }
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
@@ -203,10 +212,11 @@ QWidget *AboutWindow::createProductPage()
     connect(aboutText, &QLabel::linkActivated, this, [this] {
         okel->jumpLinkAddress(OkelInterface::LinkSiteHome, QString());
     });
-    channel = new PlainLabel(page, QStringLiteral("channel"));
-    auto *channelRow = new QHBoxLayout;
-    channelRow->addWidget(new QLabel(tr("Channel:"), page));
-    channelRow->addWidget(channel, 1);
+    copyright = new QLabel(page);
+    copyright->setObjectName(QStringLiteral("copyright"));
+    copyright->setTextFormat(Qt::PlainText);
+    copyright->setWordWrap(true);
+    copyright->hide();
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
@@ -214,7 +224,7 @@ QWidget *AboutWindow::createProductPage()
     heading->addWidget(version);
     heading->addSpacing(8);
     heading->addWidget(aboutText);
-    heading->addLayout(channelRow);
+    heading->addWidget(copyright);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(16);
@@ -259,9 +269,12 @@ QWidget *AboutWindow::createProductPage()
     layout->addSpacing(12);
     layout->addLayout(linkColumns);
     layout->addWidget(noLinks);
-    // The room the developers' page needs goes here, not between the links.
-    layout->addStretch(1);
+    // Set apart from the links as they are from the heading: a group of its own.
+    layout->addSpacing(12);
     layout->addLayout(columns[LegalRow]);
+    // Room to spare (the developers' page is taller, or the window was made
+    // taller) goes below everything: between the links it reads as a gap.
+    layout->addStretch(1);
     return page;
 }
 
@@ -270,6 +283,7 @@ QWidget *AboutWindow::createDeveloperPage()
     auto *page = new QWidget;
     mainPid = new PlainLabel(page, QStringLiteral("mainPid"));
     pid = new PlainLabel(page, QStringLiteral("pid"));
+    channel = new PlainLabel(page, QStringLiteral("channel"));
     agent = new PlainLabel(page, QStringLiteral("agent"));
     auto *version = new PlainLabel(page, QStringLiteral("pluginVersion"));
     version->setPlainText(okel->getVersion());
@@ -277,6 +291,7 @@ QWidget *AboutWindow::createDeveloperPage()
     auto *form = new QFormLayout;
     form->addRow(tr("Main pid:"), mainPid);
     form->addRow(tr("Pid:"), pid);
+    form->addRow(tr("Channel:"), channel);
     form->addRow(tr("Agent information:"), agent);
     form->addRow(tr("Plug-in version:"), version);
 
@@ -296,6 +311,9 @@ QWidget *AboutWindow::createDeveloperPage()
         LinkRow row { new PlainLabel(table, QStringLiteral("address_") + name),
                       new QPushButton(tr("Open"), table) };
         row.open->setObjectName(QStringLiteral("open_") + name);
+        // Wide enough for a host and a path; the tracking parameters that
+        // follow, the same in every row, are what is elided.
+        row.address->setMinimumWidth(fontMetrics().averageCharWidth() * 56);
         connect(row.open, &QPushButton::clicked, this, [this, kind] {
             okel->jumpLinkAddress(OkelInterface::LinkType(kind), extraFor(kind));
         });
@@ -313,6 +331,9 @@ QWidget *AboutWindow::createDeveloperPage()
     scroll->viewport()->setAutoFillBackground(false);
     table->setAutoFillBackground(false);
     scroll->setMinimumHeight(fontMetrics().lineSpacing() * 12);
+    // Rows are never scrolled sideways, so the area is as wide as they need.
+    scroll->setMinimumWidth(table->minimumSizeHint().width()
+                            + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(form);
@@ -338,13 +359,39 @@ void AboutWindow::selectFirstLanguage()
         selectLanguage(languageBox->itemData(0).toString());
 }
 
+void AboutWindow::setCopyright(const QString &text)
+{
+    copyright->setText(text);
+    copyright->setVisible(!text.isEmpty());
+}
+
 QString AboutWindow::languageTitle(const QString &code)
 {
-    for (const LanguageName &language : languageNames) {
+    // Names are told apart across the product's whole table, so that a code
+    // reads the same whichever others a product offers.
+    QList<QLocale> locales;
+    qsizetype index = -1;
+    for (const ProductLanguage &language : productLanguages) {
         if (code == QLatin1String(language.code))
-            return tr("%1 (%2)").arg(tr(language.name), code);
+            index = locales.size();
+        locales.append(QLocale(QLatin1String(language.locale)));
     }
-    return code;
+    return index < 0 ? code : nativeNames(locales).at(index);
+}
+
+QStringList AboutWindow::nativeNames(const QList<QLocale> &locales)
+{
+    QStringList names;
+    for (const QLocale &locale : locales)
+        names.append(menuName(locale, locale.nativeLanguageName()));
+    QStringList told = names;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.count(names.at(i)) > 1) {
+            const QLocale &locale = locales.at(i);
+            told[i] = tr("%1 (%2)").arg(names.at(i), locale.nativeTerritoryName());
+        }
+    }
+    return told;
 }
 
 void AboutWindow::languageChosen(int index)
@@ -374,18 +421,22 @@ void AboutWindow::refresh()
                                    .arg(site.toHtmlEscaped(), home.toHtmlEscaped()));
     }
     setPlainToolTip(aboutText, home);
-    mainPid->setPlainText(shown(okel->getMainPID()));
-    pid->setPlainText(shown(okel->getPid()));
-    channel->setPlainText(shown(okel->getChannel()));
-    agent->setPlainText(okel->hasAgentInfo() ? tr("yes") : tr("no"));
 
     QList<QString> addresses;
-    for (int kind = 0; kind < linkRows.size(); ++kind) {
-        const QString address = okel->getLinkAddress(OkelInterface::LinkType(kind), extraFor(kind));
-        addresses.append(address);
-        linkRows.at(kind).address->setPlainText(shown(address));
-        // Nothing to open: the plug-in would hand the browser an empty address.
-        linkRows.at(kind).open->setEnabled(!address.isEmpty());
+    for (int kind = 0; kind < OkelInterface::LinkCount; ++kind)
+        addresses.append(okel->getLinkAddress(OkelInterface::LinkType(kind), extraFor(kind)));
+
+    if (developerPage) {
+        mainPid->setPlainText(shown(okel->getMainPID()));
+        pid->setPlainText(shown(okel->getPid()));
+        channel->setPlainText(shown(okel->getChannel()));
+        agent->setPlainText(okel->hasAgentInfo() ? tr("yes") : tr("no"));
+        for (int kind = 0; kind < linkRows.size(); ++kind) {
+            const QString &address = addresses.at(kind);
+            linkRows.at(kind).address->setPlainText(shown(address));
+            // Nothing to open: the plug-in would hand the browser an empty address.
+            linkRows.at(kind).open->setEnabled(!address.isEmpty());
+        }
     }
 
     bool anyLink = false;

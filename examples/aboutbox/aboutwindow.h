@@ -2,6 +2,8 @@
 #define ABOUTWINDOW_H
 
 #include <QtCore/QList>
+#include <QtCore/QLocale>
+#include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
 
 class OkelInterface;
@@ -10,29 +12,40 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// An application's About box filled from the okel plug-in. The first page is
-// what users see: the application's name and version (QCoreApplication's),
-// the About text linking to the site, the channel and the product's web
-// pages under readable names. The second page, for developers, has the
-// product identifiers and one row per link kind with its address and a
-// button that opens it. A language box, filled from the plug-in, switches
-// both pages.
+// An application's About box filled from the okel plug-in. What users see is
+// one page: the application's name and version (QCoreApplication's), the
+// About text linking to the site, the application's copyright line and the
+// product's web pages under readable names. For developers a second page
+// can be added, with the product identifiers, the channel and one row per
+// link kind with its address and a button that opens it. A language box,
+// filled from the plug-in with each language in its own name, switches both.
 class AboutWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    // otherPageKey names the page that the LinkOther row asks for.
-    explicit AboutWindow(OkelInterface *plugin, const QString &otherPageKey = QString(),
-                         QWidget *parent = nullptr);
+    enum Audience { EndUsers, Developers };
+
+    // Developers get the second page; otherPageKey names the page that its
+    // LinkOther row asks for.
+    explicit AboutWindow(OkelInterface *plugin, Audience audience = EndUsers,
+                         const QString &otherPageKey = QString(), QWidget *parent = nullptr);
+
+    // The application's own line ("Copyright © 2024 ..."); none while empty.
+    void setCopyright(const QString &text);
 
     // Selects a language of the box, as the user would; false if the plug-in
     // does not offer it.
     bool selectLanguage(const QString &code);
     void selectFirstLanguage();
 
-    // "English (en)"; a code outside the product's table is shown as it is.
+    // The language a product code stands for, in its own name ("Deutsch",
+    // "日本語"); a code outside the product's table is shown as it is.
     static QString languageTitle(const QString &code);
+
+    // The locales' languages in their own names, as a menu shows them. Names
+    // that would read alike are told apart by their territories.
+    static QStringList nativeNames(const QList<QLocale> &locales);
 
 private:
     QWidget *createProductPage();
@@ -57,12 +70,15 @@ private:
     QString otherKey;
     QComboBox *languageBox;
     QLabel *aboutText;
-    PlainLabel *channel;
+    QLabel *copyright;
     QLabel *noLinks;
     QList<UserLink> userLinks;
-    PlainLabel *mainPid;
-    PlainLabel *pid;
-    PlainLabel *agent;
+    // The developers' page, or null.
+    QWidget *developerPage = nullptr;
+    PlainLabel *mainPid = nullptr;
+    PlainLabel *pid = nullptr;
+    PlainLabel *channel = nullptr;
+    PlainLabel *agent = nullptr;
     QList<LinkRow> linkRows; // indexed by link kind
 };
 

@@ -29,8 +29,12 @@ struct Options
             QApplication::tr("The track id appended to links."), QStringLiteral("id") };
     QCommandLineOption stid { QStringLiteral("stid"),
             QApplication::tr("The stid appended to links."), QStringLiteral("stid") };
+    // Not for end users: the product's ids, channel and every address.
+    QCommandLineOption developer { QStringLiteral("developer"),
+            QApplication::tr("Adds the page for developers: the product's ids, its channel and "
+                             "every link kind's address.") };
     QCommandLineOption other { QStringLiteral("other"),
-            QApplication::tr("The key of the page that the LinkOther row asks for."),
+            QApplication::tr("The key of the page that the developers' LinkOther row asks for."),
             QStringLiteral("key") };
 };
 
@@ -41,7 +45,7 @@ void setUp(QCommandLineParser &parser, const Options &options)
             "Run it from the Contents/MacOS folder of an application bundle."));
     parser.addHelpOption();
     parser.addOptions({ options.plugin, options.version, options.language, options.trackId,
-                        options.stid, options.other });
+                        options.stid, options.developer, options.other });
 }
 
 bool wantsHelp(int argc, char *argv[])
@@ -104,8 +108,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("aboutbox"));
-    // The sample bundle's product; a real application sets its own name.
+    // The sample bundle's product and maker; a real application sets its own.
     QApplication::setApplicationDisplayName(QStringLiteral("Lumen Notes"));
+    QApplication::setOrganizationName(QStringLiteral("Lumen Labs"));
     parser.process(app);
     QApplication::setApplicationVersion(parser.value(options.version));
 
@@ -121,7 +126,11 @@ int main(int argc, char *argv[])
     okel->setTrackId(parser.value(options.trackId));
     okel->setStid(parser.value(options.stid));
 
-    AboutWindow window(okel, parser.value(options.other));
+    AboutWindow window(okel, parser.isSet(options.developer) ? AboutWindow::Developers
+                                                             : AboutWindow::EndUsers,
+                       parser.value(options.other));
+    window.setCopyright(
+            AboutWindow::tr("Copyright © 2024 %1").arg(QApplication::organizationName()));
     // A language the product lacks falls back to the first one offered.
     if (!window.selectLanguage(parser.value(options.language)))
         window.selectFirstLanguage();

@@ -16,9 +16,9 @@ inline void setPlainToolTip(QWidget *widget, const QString &text)
 // A text from a product file (an address, an identifier, the channel) on one
 // line. QLabel would take it for rich text if it looked like markup, and a
 // long one would set the window's width, since QLabel wraps only at spaces:
-// this one elides it in the middle, which keeps an address's host and its
-// appended parameters readable. text() keeps the whole text; so does the
-// tool tip.
+// this one elides it at the end. An address's host and path, which tell the
+// rows apart, stay readable; the tracking parameters appended to every
+// address are what is cut. text() keeps the whole text; so does the tool tip.
 class PlainLabel : public QLabel
 {
 public:
@@ -46,17 +46,21 @@ public:
         return QSize(qMin(whole.width(), fontMetrics().averageCharWidth() * 8), whole.height());
     }
 
+    // What fits in the label's width, as it is drawn.
+    QString shownText() const
+    {
+        QString line = text();
+        line.replace(u'\n', u' ');
+        return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const QRect area = contentsRect();
-        QString line = text();
-        line.replace(u'\n', u' ');
-        style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              palette(), isEnabled(),
-                              fontMetrics().elidedText(line, Qt::ElideMiddle, area.width()),
-                              foregroundRole());
+        style()->drawItemText(&painter, contentsRect(),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(),
+                              isEnabled(), shownText(), foregroundRole());
     }
 };
 
