@@ -102,8 +102,8 @@ demo() {
     elif [ ! -x "$aboutbox" ]; then
         echo "== the About box was not built (OKEL_BUILD_EXAMPLES=OFF)"
     else
-        echo "== aboutbox --language en --version 2.0 --track-id T1 --stid S1 --other UpgradeURL"
-        "$aboutbox" --language en --version 2.0 --track-id T1 --stid S1 \
+        echo "== aboutbox --language en --version 2.0 --track-id T1 --stid S1 --developer --other UpgradeURL"
+        "$aboutbox" --language en --version 2.0 --track-id T1 --stid S1 --developer \
             --other UpgradeURL
     fi
 }

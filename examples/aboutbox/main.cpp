@@ -60,6 +60,8 @@ bool wantsHelp(int argc, char *argv[])
 
 // A display is named but Qt cannot use it (no server answers, or a platform
 // that does not exist): Qt ends through qFatal, which is said in one line.
+// okel-inspect does the same; this copy is kept on purpose, so that the
+// example stands alone as a host a product can start from.
 // Qt's last warning before it gives up says why ("could not connect to
 // display :1"); it is kept to be named.
 QString lastStartupWarning;
