@@ -179,6 +179,14 @@ fuzz() {
         rm -rf "$work"
         mkdir -p "$work/corpus" "$work/artifacts"
         [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$work/corpus/"
+        # Fixtures kept elsewhere that seed the target too, one path per line.
+        if [ -f "tests/fuzz/$name.seeds" ]; then
+            local seed
+            while read -r seed; do
+                [[ -z $seed || $seed == \#* ]] && continue
+                cp "$seed" "$work/corpus/seed-$(echo "$seed" | tr '/' '-')"
+            done <"tests/fuzz/$name.seeds"
+        fi
         [ -f "tests/fuzz/$name.dict" ] && options+=("-dict=tests/fuzz/$name.dict")
         # libFuzzer flags of the target's own, one per line (such as -max_len).
         [ -f "tests/fuzz/$name.options" ] && mapfile -t -O ${#options[@]} options <"tests/fuzz/$name.options"
