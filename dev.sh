@@ -157,7 +157,9 @@ windows_tests() {
     qt=$(cmake/windows/build-qt.sh)
     configure_and_build build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
         -DCMAKE_PREFIX_PATH="$qt"
-    ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
+    # A program that hangs under Wine fails its test in ten minutes, not in
+    # CTest's default of 25.
+    ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 600
 }
 
 # ./dev.sh fuzz [SECONDS]: every libFuzzer target for SECONDS (default 60), all
