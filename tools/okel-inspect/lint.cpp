@@ -2,10 +2,11 @@
 #include "commands_p.h"
 #include "lintfix_p.h"
 #include "lintrules_p.h"
-#include "pluginhost_p.h"
 
 #include "bundlevocabulary_p.h"
 #include "stringsfile_p.h"
+
+#include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
@@ -406,12 +407,9 @@ int runLint(const QStringList &arguments)
     QTextStream &out = standardOutput();
     QTextStream &err = standardError();
 
-    // The names of the link kinds, from the plug-in installed with the tool.
-    PluginHost host;
-    QString ignored;
-    QTextStream quiet(&ignored);
-    if (host.load(PluginHost::defaultPluginPath(), quiet))
-        OkelLint::setLinkTypes(host.linkType());
+    // The names of the link kinds, from the library the tool links: no
+    // plug-in needs loading for them.
+    OkelLint::setLinkTypes(QMetaEnum::fromType<OkelInterface::LinkType>());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
