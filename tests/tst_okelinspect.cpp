@@ -981,6 +981,13 @@ void tst_OkelInspect::lintFixUnwritable()
     // Modes do not hold for root: the tool then runs as nobody, in a folder
     // it may write to, so that only the file's own mode stands in its way.
     if (geteuid() == 0) {
+        // nobody must reach the tool: a checkout in a folder of root's own
+        // (mktemp -d makes one of mode 700) does not let it.
+        for (QDir folder = QFileInfo(QStringLiteral(OKEL_INSPECT)).absoluteDir(); !folder.isRoot();
+             folder.cdUp()) {
+            if (!QFileInfo(folder.path()).permission(QFileDevice::ExeOther))
+                QSKIP(qPrintable(u"other users may not enter "_qs + folder.path()));
+        }
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
         process.setChildProcessModifier([] {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
