@@ -529,6 +529,12 @@ void tst_LintRules::fixes_data()
             << QByteArray("\"CFBundleName\" = \"Caf\xe9\";\n\"HomeString\" = \"caf\xe9\"\n\"pid\" = \"1\";\n")
             << QStringList({ u"unquoted 1"_qs });
 
+    // A sequence cut short at the line's end decodes to nothing, without an
+    // error: only encoding the line back shows what a rewrite would drop.
+    const QByteArray cutShort("\"BuyURL\" = \"https://example.com/buy?x=1\" // \xE3\x82\n");
+    QTest::newRow("a line whose bytes do not come back the same stays")
+            << cutShort << cutShort << QStringList();
+
     const QString text = u"/* \u00dcber */\r\n\"pid\" = 1;\r\n\"MainPid\" = \"2\"\r\n"_qs;
     const QString fixedText = u"/* \u00dcber */\r\n\"pid\" = \"1\";\r\n\"MainPid\" = \"2\";\r\n"_qs;
     const QStringList both = { u"unquoted 1"_qs, u"missing-semicolon 1"_qs };

@@ -15,6 +15,9 @@
 #include <QtTest/QTest>
 
 #ifdef Q_OS_UNIX
+#  include <csignal>
+#  include <fcntl.h>
+#  include <sys/resource.h>
 #  include <sys/stat.h>
 #  include <unistd.h>
 #endif
@@ -50,6 +53,12 @@ private slots:
     void lintFix();
     void lintFixDryRun();
     void lintFixUnwritable();
+    void lintFixWholeOrNothing_data();
+    void lintFixWholeOrNothing();
+    void lintFixKeepsOwnerAndMode_data();
+    void lintFixKeepsOwnerAndMode();
+    void outputLost_data();
+    void outputLost();
 
     void open_data();
     void open();
@@ -1000,7 +1009,9 @@ void tst_OkelInspect::lintFixUnwritable()
     QCOMPARE(process.exitCode(), 2);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QStringList err = toolLines(QString::fromUtf8(process.readAllStandardError()));
-    QVERIFY2(!err.isEmpty() && err.first().startsWith(u"okel-inspect lint: cannot write "_qs + path),
+    QVERIFY2(!err.isEmpty()
+                     && err.first() == u"okel-inspect lint: "_qs + path
+                                     + u": left as it is: it is read-only (mode 0444)"_qs,
              qPrintable(err.join(u'\n')));
     QVERIFY2(out.contains(path + u":1: error: "_qs) && out.contains(u"[unquoted]"), qPrintable(out));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1009,6 +1020,234 @@ void tst_OkelInspect::lintFixUnwritable()
              QStringList({ QStringLiteral("InfoPlist.strings") }));
 #else
     QSKIP("the file's mode is a Unix one");
+#endif
+}
+
+namespace {
+
+// A fix of one line: the key and the value get quotes, and ";" follows.
+const QByteArray unfixed("\"BuyURL\" = \"https://example.com/buy?x=1\";\n\"pid\" = 7101\n");
+
+#ifdef Q_OS_UNIX
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        qWarning("cannot stat %s", qPrintable(path));
+    return info;
+}
+#endif
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// Every way a fix can fail to be written whole leaves the file byte for byte
+// as it was (or as another writer left it), names it, and exits 2; no new
+// file is left beside it.
+void tst_OkelInspect::lintFixWholeOrNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message"); // FILE stands for the file's path
+
+    QTest::newRow("a full disk, as a file size limit makes it")
+            << u"full"_qs << unfixed << u"cannot write FILE: File too large; left as it was"_qs;
+    QTest::newRow("the new file cannot be synced")
+            << u"sync"_qs << unfixed << u"cannot write FILE: Input/output error; left as it was"_qs;
+    // Quoting the value adds two bytes to a file of exactly the limit.
+    QByteArray limit = "\"pid\" = 7101;\n/*";
+    limit += QByteArray(4 * 1024 * 1024 - limit.size() - 3, 'x') + "*/\n";
+    QTest::newRow("over the dealer's size limit once fixed")
+            << u"none"_qs << limit
+            << u"FILE: left as it is: fixed, it would be 4194306 bytes, over the 4 MiB the dealer reads"_qs;
+    QTest::newRow("another hard link, which a new file would part")
+            << u"link"_qs << unfixed
+            << u"FILE: left as it is: it has 2 hard links, and a new file in its place would part them from this name"_qs;
+    QTest::newRow("no write bit, which holds for root too")
+            << u"read-only"_qs << unfixed << u"FILE: left as it is: it is read-only (mode 0444)"_qs;
+    QTest::newRow("another writer while the fix is made")
+            << u"changed"_qs << unfixed
+            << u"FILE changed while it was being fixed: the fix is dropped, and the file left as the other writer left it"_qs;
+}
+
+void tst_OkelInspect::lintFixWholeOrNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+#ifdef Q_OS_UNIX
+    const bool needsShim = fault == u"sync" || fault == u"changed";
+#  ifdef FSYNC_SHIM_FILE
+    const QString shim = QStringLiteral(FSYNC_SHIM_FILE);
+#  else
+    const QString shim;
+#  endif
+    if (needsShim && shim.isEmpty())
+        QSKIP("the fault is made by a library preloaded into the tool, on Linux only");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("InfoPlist.strings"));
+    QVERIFY(writeBytes(path, content));
+    QStringList names = { QStringLiteral("InfoPlist.strings") };
+    const QString other = dir.filePath(QStringLiteral("other.strings"));
+    if (fault == u"link") {
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+        names.append(QStringLiteral("other.strings"));
+    }
+    if (fault == u"read-only")
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (needsShim) {
+        environment.insert(QStringLiteral("LD_PRELOAD"), shim);
+        // The sanitizers' runtime must otherwise come first in the process.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                   + QStringLiteral(":verify_asan_link_order=0"));
+        environment.insert(fault == u"sync" ? QStringLiteral("OKEL_TEST_FSYNC_FAILS")
+                                            : QStringLiteral("OKEL_TEST_FSYNC_APPENDS_TO"),
+                           fault == u"sync" ? QStringLiteral("1") : path);
+    }
+    process.setProcessEnvironment(environment);
+    if (fault == u"full") {
+        // No file may grow past 16 bytes; the fixed one is longer.
+        process.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit { 16, 16 };
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(111);
+        });
+    }
+    process.start(QStringLiteral(OKEL_INSPECT), { QStringLiteral("lint"), QStringLiteral("--fix"), path });
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    const QStringList err = toolLines(QString::fromUtf8(process.readAllStandardError()));
+    QCOMPARE(err.value(0), u"okel-inspect lint: "_qs + QString(message).replace(u"FILE"_qs, path));
+    QCOMPARE(err.value(1), u"okel-inspect lint: fixed 0 findings in 0 files"_qs);
+    // Judged as it stands.
+    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).contains(u"[unquoted]"));
+
+    const QByteArray edited = content + "/* another writer */\n";
+    QCOMPARE(bytesOf(path), fault == u"changed" ? edited : content);
+    if (fault == u"link")
+        QCOMPARE(bytesOf(other), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             names);
+#else
+    Q_UNUSED(fault);
+    Q_UNUSED(content);
+    Q_UNUSED(message);
+    QSKIP("the faults are made with Unix's file limits and modes");
+#endif
+}
+
+// The fixed file is the old one in all but its bytes: owner, group, every
+// mode bit, and a symbolic link to it stays a link.
+void tst_OkelInspect::lintFixKeepsOwnerAndMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner"); // nobody:nogroup, which takes root
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("0640") << 0640 << false << false;
+    QTest::newRow("0600 through a symbolic link") << 0600 << false << true;
+    QTest::newRow("0664 of nobody:nogroup") << 0664 << true << false;
+    QTest::newRow("2775 of nobody:nogroup: set-group-id survives the owner") << 02775 << true << false;
+    QTest::newRow("4755 of nobody:nogroup: set-user-id survives the owner") << 04755 << true << false;
+}
+
+void tst_OkelInspect::lintFixKeepsOwnerAndMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, throughLink);
+#ifdef Q_OS_UNIX
+    if (otherOwner && geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("InfoPlist.strings"));
+    QVERIFY(writeBytes(path, unfixed));
+    const QByteArray name = QFile::encodeName(path);
+    if (otherOwner)
+        QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+    const struct stat before = statOf(path);
+    QString target = path;
+    if (throughLink) {
+        target = dir.filePath(QStringLiteral("link.strings"));
+        QVERIFY(QFile::link(QStringLiteral("InfoPlist.strings"), target));
+    }
+
+    const Run result = run(QStringLiteral(OKEL_INSPECT), { QStringLiteral("lint"), QStringLiteral("--fix"), target });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(bytesOf(path), QByteArray("\"BuyURL\" = \"https://example.com/buy?x=1\";\n\"pid\" = \"7101\";\n"));
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(QString::number(after.st_mode, 8), QString::number(before.st_mode, 8));
+    if (throughLink)
+        QCOMPARE(QFileInfo(target).symLinkTarget(), QFileInfo(path).absoluteFilePath());
+#else
+    Q_UNUSED(mode);
+    Q_UNUSED(otherOwner);
+    Q_UNUSED(throughLink);
+    QSKIP("owners and modes are Unix ones");
+#endif
+}
+
+// Every command's report lost on a full disk fails it, with one line saying so.
+void tst_OkelInspect::outputLost_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString bundle = u"--bundle"_qs;
+    QTest::newRow("inspect --json") << QStringList({ u"--json"_qs, u"--language"_qs, u"en"_qs });
+    QTest::newRow("inspect") << QStringList({ u"--language"_qs, u"en"_qs });
+    QTest::newRow("lint --json") << QStringList({ u"lint"_qs, u"--json"_qs });
+    QTest::newRow("lint") << QStringList({ u"lint"_qs });
+    QTest::newRow("lint --fix --dry-run") << QStringList({ u"lint"_qs, u"--fix"_qs, u"--dry-run"_qs });
+    QTest::newRow("help") << QStringList({ u"help"_qs, u"lint"_qs });
+}
+
+void tst_OkelInspect::outputLost()
+{
+    QFETCH(QStringList, arguments);
+#ifdef Q_OS_LINUX
+    QStringList all = arguments;
+    if (arguments.first() == u"lint")
+        all.append(brokenBundle);
+    else if (arguments.first() != u"help")
+        all += inBundle(sampleBundle);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(OKEL_INSPECT), all);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    const QStringList err = toolLines(QString::fromUtf8(process.readAllStandardError()));
+    QVERIFY2(err.contains(u"okel-inspect: cannot write the output: No space left on device"_qs),
+             qPrintable(err.join(u'\n')));
+#else
+    Q_UNUSED(arguments);
+    QSKIP("/dev/full is Linux's");
 #endif
 }
 

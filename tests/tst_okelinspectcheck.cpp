@@ -238,6 +238,8 @@ private slots:
     void parallelWithinHostLimit_data();
     void parallelWithinHostLimit();
     void list();
+    void outputLost_data();
+    void outputLost();
     void usageErrors_data();
     void usageErrors();
     void help();
@@ -679,6 +681,34 @@ void tst_OkelInspectCheck::list()
     QCOMPARE(addresses.size(), 5);
     QCOMPARE(linkNames(addresses.at(0).toObject().value(u"links").toArray()),
              QStringList({ u"de/LinkInstalled"_qs, u"en/LinkInstalled"_qs, u"jp/LinkInstalled"_qs }));
+}
+
+// A report lost on a full disk fails the run, whatever the links gave.
+void tst_OkelInspectCheck::outputLost_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("check") << QStringList();
+    QTest::newRow("check --json") << QStringList({ u"--json"_qs });
+    QTest::newRow("check --list") << QStringList({ u"--list"_qs });
+}
+
+void tst_OkelInspectCheck::outputLost()
+{
+    QFETCH(QStringList, arguments);
+#if defined(Q_OS_LINUX)
+    const ToolRun result = check(sharedBundle, arguments + QStringList({ u"--language"_qs, u"en"_qs }), [] {
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
+            ::_exit(111);
+    });
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(u"okel-inspect: cannot write the output: No space left on device"_qs),
+             qPrintable(result.err));
+#else
+    Q_UNUSED(arguments);
+    QSKIP("/dev/full is Linux's");
+#endif
 }
 
 void tst_OkelInspectCheck::usageErrors_data()

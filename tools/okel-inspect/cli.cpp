@@ -2,6 +2,10 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QIODevice>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace Cli {
 
@@ -178,4 +182,22 @@ QTextStream &standardError()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+bool Cli::outputWritten(QString *reason)
+{
+    QTextStream &out = standardOutput();
+    out.flush();
+    // printf's output, such as help's, goes past the stream.
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (out.status() != QTextStream::WriteFailed && flushed && !std::ferror(stdout))
+        return true;
+    if (reason) {
+        const QIODevice *device = out.device();
+        *reason = device && !device->errorString().isEmpty() && out.status() == QTextStream::WriteFailed
+                ? device->errorString()
+                : qt_error_string(error);
+    }
+    return false;
 }

@@ -57,6 +57,14 @@ QString helpText(const QCommandLineParser &parser, const QString &command);
 QTextStream &standardOutput();
 QTextStream &standardError();
 
+namespace Cli {
+
+// Flushes standard output and tells whether everything written to it got
+// there: false for a full disk or a closed pipe; `reason` then says why.
+bool outputWritten(QString *reason = nullptr);
+
+} // namespace Cli
+
 // The tool's own version, for --version.
 int printVersion(QTextStream &out);
 

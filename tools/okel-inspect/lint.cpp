@@ -1,5 +1,6 @@
 #include "cli_p.h"
 #include "commands_p.h"
+#include "filerewrite_p.h"
 #include "lintfix_p.h"
 #include "lintrules_p.h"
 
@@ -9,10 +10,12 @@
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 
 // The bundle dealer reads InfoPlist.strings leniently and silently: what it
 // cannot read it skips. The lint says what it skips and why, in the compiler's
@@ -97,6 +100,19 @@ public:
     }
 
     bool hasUnreadable() const { return !unreadable.isEmpty(); }
+
+    // A folder or file whose change can change what the lint finds, for
+    // --depfile: named once, in the order met.
+    void addDependency(const QString &path)
+    {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!dependencySet.contains(absolute)) {
+            dependencySet.insert(absolute);
+            dependencies.append(absolute);
+        }
+    }
+
+    const QStringList &readPaths() const { return dependencies; }
 
     void addFile(const QString &file, const QString &encoding, QStringView text)
     {
@@ -185,6 +201,8 @@ private:
     bool json;
     QList<FileFinding> findings;
     QList<Unreadable> unreadable;
+    QStringList dependencies;
+    QSet<QString> dependencySet;
     qsizetype counts[3] = {};
     qsizetype files = 0;
 };
@@ -225,17 +243,46 @@ QString diffText(const QString &line)
 
 // --fix: writes the fixes of a file's findings through a new file renamed
 // over it, or with --dry-run prints them as a diff, and hands back the bytes
-// as fixed for the lint to judge. A file that cannot be written is named,
-// stays whole, and is judged as it stands.
-void fixFile(const QString &file, QByteArray *bytes, const Options &options, FixTally *tally)
+// as fixed for the lint to judge. A file that cannot be written whole, with
+// nothing else about it changed, is named, stays as it was, and is judged as
+// it stands.
+void fixFile(const QString &file, QByteArray *bytes, const FileRewrite::Snapshot &snapshot,
+             const Options &options, FixTally *tally)
 {
     const OkelLint::FixResult result = OkelLint::fixStrings(*bytes, options.scope);
     if (result.count() == 0)
         return;
     QTextStream &err = standardError();
+    const QString name = Cli::escaped(file);
+    FileRewrite::Outcome outcome;
     if (options.dryRun) {
-        OkelLint::DiffSide before { QStringLiteral("a/") + Cli::escaped(file), {}, true };
-        OkelLint::DiffSide after { QStringLiteral("b/") + Cli::escaped(file), {}, true };
+        if (const QString reason = FileRewrite::refusal(file, result.bytes); !reason.isEmpty())
+            outcome = { FileRewrite::Outcome::Refused, reason };
+    } else {
+        outcome = FileRewrite::replace(file, *bytes, snapshot, result.bytes);
+    }
+    switch (outcome.kind) {
+    case FileRewrite::Outcome::Written:
+        break;
+    case FileRewrite::Outcome::Refused:
+        err << "okel-inspect lint: " << name << ": left as it is: " << Cli::escaped(outcome.reason)
+            << Qt::endl;
+        tally->writeFailed = true;
+        return;
+    case FileRewrite::Outcome::Failed:
+        err << "okel-inspect lint: cannot write " << name << ": " << Cli::escaped(outcome.reason)
+            << "; left as it was" << Qt::endl;
+        tally->writeFailed = true;
+        return;
+    case FileRewrite::Outcome::Changed:
+        err << "okel-inspect lint: " << name << " changed while it was being fixed: the fix "
+            << "is dropped, and the file left as the other writer left it" << Qt::endl;
+        tally->writeFailed = true;
+        return;
+    }
+    if (options.dryRun) {
+        OkelLint::DiffSide before { QStringLiteral("a/") + name, {}, true };
+        OkelLint::DiffSide after { QStringLiteral("b/") + name, {}, true };
         const QStringList beforeLines = OkelLint::diffLines(*bytes, result.bytes,
                                                             &before.endsWithLineFeed);
         const QStringList afterLines = OkelLint::diffLines(result.bytes, result.bytes,
@@ -245,21 +292,12 @@ void fixFile(const QString &file, QByteArray *bytes, const Options &options, Fix
         for (const QString &line : afterLines)
             after.lines.append(diffText(line));
         standardOutput() << OkelLint::unifiedDiff(before, after) << Qt::flush;
-    } else {
-        QSaveFile save(file);
-        if (!save.open(QIODevice::WriteOnly) || save.write(result.bytes) != result.bytes.size()
-            || !save.commit()) {
-            err << "okel-inspect lint: cannot write " << Cli::escaped(file) << ": "
-                << Cli::escaped(save.errorString()) << "; left as it was" << Qt::endl;
-            tally->writeFailed = true;
-            return;
-        }
     }
     *bytes = result.bytes;
     QStringList counts;
     for (const auto &[check, count] : result.fixed)
         counts.append(QStringLiteral("%1 %2").arg(count).arg(check));
-    err << "okel-inspect lint: " << Cli::escaped(file) << ": "
+    err << "okel-inspect lint: " << name << ": "
         << (options.dryRun ? "would fix " : "fixed ") << counts.join(QStringLiteral(", "))
         << Qt::endl;
     tally->fixes += result.count();
@@ -275,6 +313,11 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
               FixTally *tally, qsizetype *summarized)
 {
     const bool keepFindings = opened || options.scope == OkelLint::Scope::All;
+    // What is not shown is not fixed: the lines of folders the dealer never opens.
+    const bool fix = options.fix && keepFindings;
+    // Taken before the bytes are read, so that a change in between counts too.
+    const FileRewrite::Snapshot snapshot = fix && !options.dryRun ? FileRewrite::take(file)
+                                                                 : FileRewrite::Snapshot();
     QByteArray bytes;
     const OkelStringsFile::Status status = OkelStringsFile::readBytes(file, &bytes);
     if (const auto finding = OkelLint::checkFileStatus(status)) {
@@ -291,9 +334,8 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
         return false;
     }
 
-    // What is not shown is not fixed: the lines of folders the dealer never opens.
-    if (options.fix && keepFindings)
-        fixFile(file, &bytes, options, tally);
+    if (fix)
+        fixFile(file, &bytes, snapshot, options, tally);
 
     // What the dealer reads, decoded exactly as it does.
     const QString text = OkelStringsFile::decode(bytes);
@@ -328,6 +370,19 @@ void lintResources(const QString &resources, const Options &options, Report *rep
                                              + QStringLiteral("/InfoPlist.strings"));
         if (OkelStringsFile::probe(file) != OkelStringsFile::Status::Missing)
             names.append(folder.chopped(6));
+    }
+    // What the dealer can read here: adding, removing or renaming a folder
+    // changes the bundle folder, and a new file the folder it is made in.
+    report->addDependency(resources);
+    for (const QString &code : OkelBundle::languageCodes()) {
+        const QString folder = OkelBundle::folderOfCode(code) + QStringLiteral(".lproj");
+        const QFileInfo info(QDir(resources).filePath(folder));
+        if (info.isDir()) {
+            report->addDependency(info.filePath());
+            const QFileInfo file(OkelBundle::stringsFilePath(resources, folder.chopped(6)));
+            if (file.exists())
+                report->addDependency(file.filePath());
+        }
     }
     const QList<OkelLint::FolderFinding> folderFindings = OkelLint::checkFolders(names);
     int read = 0;
@@ -396,13 +451,103 @@ void lintFolder(const QString &folder, const Options &options, Report *report, F
     const bool opened = !OkelBundle::codeOfFolder(name).isEmpty();
     qsizetype summarized = 0;
     const QString file = folder + QStringLiteral("/InfoPlist.strings");
+    report->addDependency(resources.path());
+    report->addDependency(folder);
+    if (QFileInfo::exists(file))
+        report->addDependency(file);
     lintFile(file, opened, options, report, tally, &summarized);
     addOtherUses(file, summarized, 1, report);
 }
 
+// --arguments-from FILE, in place: one argument per line of FILE, in UTF-8,
+// taken as it stands. A build system hands bundle paths over this way, so
+// that no shell or build file ever takes them for patterns or words.
+bool expandArgumentFiles(QStringList *arguments)
+{
+    static const QString option = QStringLiteral("--arguments-from");
+    QStringList expanded;
+    for (qsizetype i = 0; i < arguments->size(); ++i) {
+        const QString &argument = arguments->at(i);
+        QString path;
+        if (argument == option && i + 1 < arguments->size())
+            path = arguments->at(++i);
+        else if (argument.startsWith(option + u'='))
+            path = argument.mid(option.size() + 1);
+        else {
+            expanded.append(argument);
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            standardError() << "okel-inspect lint: cannot read the arguments in "
+                            << Cli::escaped(path) << ": " << Cli::escaped(file.errorString())
+                            << Qt::endl;
+            return false;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (QString line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (line.isEmpty())
+                continue;
+            if (line == option || line.startsWith(option + u'=')) {
+                standardError() << "okel-inspect lint: " << Cli::escaped(path)
+                                << " names another arguments file" << Qt::endl;
+                return false;
+            }
+            expanded.append(line);
+        }
+    }
+    *arguments = expanded;
+    return true;
+}
+
+// A path in a dependency file of Make's form, as compilers write them.
+QString depfilePath(const QString &path)
+{
+    QString result;
+    for (const QChar c : path) {
+        if (c == u' ' || c == u'#')
+            result += u'\\';
+        else if (c == u'$')
+            result += u'$';
+        result += c;
+    }
+    return result;
+}
+
+// --depfile: what the stamp depends on, for a build system to watch. Written
+// whole or not at all.
+bool writeDepfile(const QString &depfile, const QString &stamp, const QStringList &paths)
+{
+    QByteArray text = depfilePath(stamp).toUtf8() + ':';
+    for (const QString &path : paths)
+        text += " \\\n  " + depfilePath(path).toUtf8();
+    text += '\n';
+    QSaveFile file(depfile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text) == text.size()
+        && file.commit())
+        return true;
+    standardError() << "okel-inspect lint: cannot write " << Cli::escaped(depfile) << ": "
+                    << Cli::escaped(file.errorString()) << Qt::endl;
+    return false;
+}
+
+// --stamp: the file is made or its time set to now, only on a run that passes.
+bool touch(const QString &stamp)
+{
+    QFile file(stamp);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)
+        && file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime))
+        return true;
+    standardError() << "okel-inspect lint: cannot write " << Cli::escaped(stamp) << ": "
+                    << Cli::escaped(file.errorString()) << Qt::endl;
+    return false;
+}
+
 } // namespace
 
-int runLint(const QStringList &arguments)
+int runLint(const QStringList &commandLine)
 {
     QTextStream &out = standardOutput();
     QTextStream &err = standardError();
@@ -411,11 +556,15 @@ int runLint(const QStringList &arguments)
     // plug-in needs loading for them.
     OkelLint::setLinkTypes(QMetaEnum::fromType<OkelInterface::LinkType>());
 
+    QStringList arguments = commandLine;
+    if (!expandArgumentFiles(&arguments))
+        return 2;
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Reports what the bundle dealer skips or misreads in InfoPlist.strings files.\n"
             "Exit code 0: no error; 1: errors (and warnings with --strict); 2: a path "
-            "cannot be read."));
+            "cannot be read, a fix is left unwritten, or the report cannot be written."));
     parser.addHelpOption();
     const QCommandLineOption jsonOption(QStringLiteral("json"),
             QStringLiteral("Print the findings and the entries read as JSON."));
@@ -432,14 +581,36 @@ int runLint(const QStringList &arguments)
                            "reads: quotes around an unquoted key or value, a missing \";\", "
                            "the byte-order mark of a UTF-16 file without one. Nothing else "
                            "changes: encoding, mark, line ends and other tools' entries stay, "
-                           "and an entry over lines stays a finding. Each file is written whole or not at all; folders are not renamed. "
-                           "Reports what remains, and the fixes per file on stderr; the exit "
-                           "code is that of the fixed files (2 if one cannot be written)."));
+                           "and an entry over lines stays a finding. Each file is written whole "
+                           "or not at all, through a new file renamed over it that keeps the "
+                           "old one's owner, group and mode (not its ACLs or extended "
+                           "attributes); through a symbolic link, the file it names is written "
+                           "wherever it lies. A file is left as it is when the fix would take "
+                           "it over the 4 MiB the dealer reads, when it has other hard links, "
+                           "no write bit or an owner that cannot be kept, and when another "
+                           "writer changes it meanwhile (but for the rename's own instant, "
+                           "which no system lets a program make conditional). Folders are not "
+                           "renamed. Reports what remains, and the fixes per file on stderr; "
+                           "the exit code is that of the fixed files (2 if one is left as it "
+                           "is or cannot be written)."));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
             QStringLiteral("With --fix: write nothing, print the fixes as a unified diff; the "
                            "exit code is that which --fix would give."));
+    const QCommandLineOption argumentsOption(QStringLiteral("arguments-from"),
+            QStringLiteral("Read more arguments from the file, one per line (UTF-8), each taken "
+                           "as it stands: no shell or build file sees the paths in it."),
+            QStringLiteral("file"));
+    const QCommandLineOption stampOption(QStringLiteral("stamp"),
+            QStringLiteral("For build systems: make the file, or set its time to now, when the "
+                           "lint passes (exit code 0)."),
+            QStringLiteral("file"));
+    const QCommandLineOption depfileOption(QStringLiteral("depfile"),
+            QStringLiteral("For build systems, with --stamp: write a dependency file in Make's "
+                           "form naming what the stamp depends on: each bundle folder linted, "
+                           "the folders in it the dealer reads, and their string files."),
+            QStringLiteral("file"));
     parser.addOptions({ jsonOption, strictOption, expectOption, allOption, fixOption,
-                        dryRunOption });
+                        dryRunOption, argumentsOption, stampOption, depfileOption });
     parser.addPositionalArgument(QStringLiteral("path"),
             QStringLiteral("A bundle, its Resources folder, one of its .lproj folders or a "
                            ".strings file."),
@@ -467,6 +638,12 @@ int runLint(const QStringList &arguments)
     options.dryRun = parser.isSet(dryRunOption);
     if (options.dryRun && !options.fix) {
         err << "okel-inspect lint: --dry-run goes with --fix" << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(depfileOption) && !parser.isSet(stampOption)) {
+        err << "okel-inspect lint: --depfile goes with --stamp, the file it names as depending "
+               "on the bundle"
+            << Qt::endl;
         return 2;
     }
     if (options.dryRun && parser.isSet(jsonOption)) {
@@ -515,6 +692,7 @@ int runLint(const QStringList &arguments)
             }
         } else {
             qsizetype summarized = 0;
+            report.addDependency(path);
             lintFile(path, true, options, &report, &tally, &summarized);
             addOtherUses(path, summarized, 1, &report);
         }
@@ -526,7 +704,15 @@ int runLint(const QStringList &arguments)
             << Qt::endl;
     }
 
+    if (parser.isSet(depfileOption)
+        && !writeDepfile(parser.value(depfileOption), parser.value(stampOption), report.readPaths()))
+        return 2;
     if (report.hasUnreadable() || tally.writeFailed)
         return 2;
-    return report.hasErrors(parser.isSet(strictOption)) ? 1 : 0;
+    if (report.hasErrors(parser.isSet(strictOption)))
+        return 1;
+    // A report that did not reach its reader is no pass.
+    if (parser.isSet(stampOption) && (!Cli::outputWritten() || !touch(parser.value(stampOption))))
+        return 2;
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -99,10 +100,27 @@ int helpUsage()
     return 0;
 }
 
+// A report lost on a full disk or a closed pipe is a failure, whatever the
+// command found.
+int finished(int status)
+{
+    QString reason;
+    if (!Cli::outputWritten(&reason)) {
+        fprintf(stderr, "okel-inspect: cannot write the output: %s\n", qPrintable(reason));
+        return 2;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_UNIX)
+    // A closed pipe on standard output is then a failed write, which the tool
+    // reports, rather than a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("okel-inspect"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OKEL_VERSION_STRING));
 
@@ -119,7 +137,7 @@ int main(int argc, char *argv[])
             return 2;
         }
         if (topic == u"help" || topic == u"--help" || topic == u"-h")
-            return helpUsage();
+            return finished(helpUsage());
         const auto isTopic = [&topic](const Command &candidate) {
             return topic == QLatin1String(candidate.name);
         };
@@ -170,5 +188,5 @@ int main(int argc, char *argv[])
 
     if (!named)
         arguments.prepend(QString::fromLatin1(command->name));
-    return command->run(arguments);
+    return finished(command->run(arguments));
 }
