@@ -29,8 +29,9 @@ clang_options=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release)
 # What each command needs, and no more.
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev)
 # OpenSSL is the AES tests' oracle, windres compiles the version resource,
-# pkg-config reads the installed okel.pc.
-test_packages=("${packages[@]}" libssl-dev binutils-mingw-w64-x86-64 pkg-config)
+# pkg-config reads the installed okel.pc, and a bundle author's project is
+# also built with make.
+test_packages=("${packages[@]}" libssl-dev binutils-mingw-w64-x86-64 pkg-config make)
 bench_packages=("${packages[@]}" libssl-dev libbenchmark-dev clang-14)
 fuzz_packages=("${packages[@]}" libssl-dev clang-14 libclang-rt-14-dev)
 # The Windows leg: the cross compiler, Wine and its fonts (the About box is

@@ -2,8 +2,10 @@
 #
 # Lints the string files of <target>'s bundle with the installed okel-inspect
 # before the target is built, and fails the build on errors (with STRICT on
-# warnings too). The lint reruns whenever one of the files changes, until it
-# passes.
+# warnings too). The lint reruns whenever a string file the dealer reads
+# changes, a .lproj folder is added, removed or renamed, or the call's
+# arguments change, until it passes. Needs CMake 3.20 (3.21 with Visual
+# Studio and Xcode), whose generators take the lint's dependency file.
 #
 # The bundle is the Resources folder named by RESOURCES (relative to the
 # calling CMakeLists.txt; a .app folder stands for its Contents/Resources),
@@ -12,6 +14,65 @@
 # added. The whole folder is linted, as the dealer reads it, so that the
 # folder checks and EXPECT see every language. EXPECT names the language
 # codes the bundle must have a file for.
+#
+# Folder and file names are data: the bundle paths reach the lint through a
+# file, never a command line or a pattern, and only the folders and files the
+# dealer reads enter the build's dependencies, so a stray .lproj of any name
+# never reaches a build file. A bundle path holding a character that CMake or
+# the generator cannot carry in a dependency is refused at configure time.
+
+# Relative paths in the lint's dependency file are relative to the calling
+# folder's build folder, with every generator; the function keeps the policy
+# it is defined with.
+if(POLICY CMP0116)
+    cmake_policy(SET CMP0116 NEW)
+endif()
+
+# Why a bundle path cannot be carried into the build's dependencies, or
+# nothing: the characters that CMake's lists, its generator expressions, the
+# dependency file's form or the generator take for syntax.
+function(_okel_lint_bundle_unfit path out)
+    set(unfit "")
+    set(names "")
+    foreach(character ";" "#" "\"" "$<")
+        string(FIND "${path}" "${character}" at)
+        if(NOT at EQUAL -1)
+            list(APPEND names "\"${character}\"")
+        endif()
+    endforeach()
+    # A backslash is a folder separator to the dependency file.
+    if(NOT CMAKE_HOST_WIN32)
+        string(FIND "${path}" "\\" at)
+        if(NOT at EQUAL -1)
+            list(APPEND names "a backslash")
+        endif()
+    endif()
+    # Makefiles take ":" and "%" in a dependency for rule syntax; a drive's
+    # colon is the only one they carry.
+    if(CMAKE_GENERATOR MATCHES "Makefiles")
+        string(REGEX REPLACE "^[A-Za-z]:/" "" rest "${path}")
+        foreach(character ":" "%")
+            string(FIND "${rest}" "${character}" at)
+            if(NOT at EQUAL -1)
+                list(APPEND names "\"${character}\" (with ${CMAKE_GENERATOR})")
+            endif()
+        endforeach()
+    endif()
+    # One argument per line: no line break or other control character.
+    foreach(code RANGE 1 31)
+        string(ASCII ${code} character)
+        string(FIND "${path}" "${character}" at)
+        if(NOT at EQUAL -1)
+            list(APPEND names "a control character")
+            break()
+        endif()
+    endforeach()
+    if(names)
+        list(JOIN names ", " unfit)
+    endif()
+    set(${out} "${unfit}" PARENT_SCOPE)
+endfunction()
+
 function(okel_lint_bundle target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "STRICT" "RESOURCES" "EXPECT")
     # A misspelt keyword would otherwise be taken for nothing, and the bundle
@@ -40,11 +101,25 @@ function(okel_lint_bundle target)
     if(NOT TARGET Okel::okel-inspect)
         message(FATAL_ERROR "okel_lint_bundle: okel-inspect was not installed with Okel")
     endif()
+    set(needed 3.20)
+    if(CMAKE_GENERATOR MATCHES "Visual Studio|Xcode")
+        set(needed 3.21)
+    endif()
+    if(CMAKE_VERSION VERSION_LESS needed)
+        message(FATAL_ERROR "okel_lint_bundle: needs CMake ${needed} or later with the "
+            "${CMAKE_GENERATOR} generator, for the lint's dependency file; this is CMake "
+            "${CMAKE_VERSION}")
+    endif()
 
-    # The bundle folders, and every string file the lint reads in them: a new
-    # <folder>.lproj is seen at the next build.
+    # The bundle folders.
     set(bundles "")
     if(DEFINED arg_RESOURCES)
+        # A ";" would make the one folder a list of two.
+        string(FIND "${arg_RESOURCES}" ";" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "okel_lint_bundle: the RESOURCES folder ${arg_RESOURCES} holds "
+                "\";\", which CMake cannot carry in a path; move the bundle to a folder without")
+        endif()
         get_filename_component(resources "${arg_RESOURCES}" ABSOLUTE
             BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
         if(NOT IS_DIRECTORY "${resources}")
@@ -82,10 +157,13 @@ function(okel_lint_bundle target)
                 "name RESOURCES")
         endif()
     endif()
-    set(files "")
     foreach(resources IN LISTS bundles)
-        file(GLOB found CONFIGURE_DEPENDS "${resources}/*.lproj/InfoPlist.strings")
-        list(APPEND files ${found})
+        _okel_lint_bundle_unfit("${resources}" unfit)
+        if(unfit)
+            message(FATAL_ERROR "okel_lint_bundle: the bundle folder ${resources} holds ${unfit}, "
+                "which CMake or the ${CMAKE_GENERATOR} generator cannot carry into the build's "
+                "dependencies; move the bundle to a folder without")
+        endif()
     endforeach()
 
     # okel-inspect runs on the build machine.
@@ -112,27 +190,36 @@ function(okel_lint_bundle target)
         message(FATAL_ERROR "okel_lint_bundle: ${target} is linted already; "
             "name all its bundle folders in one call")
     endif()
-    set(stamp_dir "${CMAKE_CURRENT_BINARY_DIR}/okel_lint_bundle")
-    set(stamp "${stamp_dir}/${target}.stamp")
-    # The options as a file the lint depends on, rewritten only when they
-    # change: a stricter lint reruns with every generator.
-    set(options_file "${stamp_dir}/${target}.options")
-    set(options_text "${options};${bundles}\n")
-    set(old_options_text "")
-    if(EXISTS "${options_file}")
-        file(READ "${options_file}" old_options_text)
+    # The stamp, the dependency file and the arguments, relative to this
+    # build folder, where the lint runs: no path of the checkout or the build
+    # reaches its command line.
+    set(stamp okel_lint_bundle/${target}.stamp)
+    set(depfile okel_lint_bundle/${target}.d)
+    set(arguments_file okel_lint_bundle/${target}.arguments)
+    list(APPEND options --stamp ${stamp} --depfile ${depfile} --)
+    # Rewritten only when it changes: a new option or bundle reruns the lint
+    # with every generator, and nothing else does.
+    set(arguments_text "")
+    foreach(argument IN LISTS options bundles)
+        string(APPEND arguments_text "${argument}\n")
+    endforeach()
+    set(old_arguments_text "")
+    if(EXISTS "${CMAKE_CURRENT_BINARY_DIR}/${arguments_file}")
+        file(READ "${CMAKE_CURRENT_BINARY_DIR}/${arguments_file}" old_arguments_text)
     endif()
-    if(NOT old_options_text STREQUAL options_text)
-        file(WRITE "${options_file}" "${options_text}")
+    if(NOT old_arguments_text STREQUAL arguments_text)
+        file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${arguments_file}" "${arguments_text}")
     endif()
 
-    # A failed lint leaves the stamp as it was, so the next build lints again.
-    add_custom_command(OUTPUT "${stamp}"
-        COMMAND ${emulator} $<TARGET_FILE:Okel::okel-inspect> lint ${options} ${bundles}
-        COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-        DEPENDS ${files} "${options_file}" $<TARGET_FILE:Okel::okel-inspect>
+    # The lint makes the stamp only when it passes, so a failed lint runs
+    # again at the next build.
+    add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${stamp}"
+        COMMAND ${emulator} $<TARGET_FILE:Okel::okel-inspect> lint --arguments-from ${arguments_file}
+        DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${arguments_file}" $<TARGET_FILE:Okel::okel-inspect>
+        DEPFILE "${CMAKE_CURRENT_BINARY_DIR}/${depfile}"
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         COMMENT "okel-inspect lint: the bundle string files of ${target}"
         VERBATIM)
-    add_custom_target(${lint_target} DEPENDS "${stamp}")
+    add_custom_target(${lint_target} DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${stamp}")
     add_dependencies(${target} ${lint_target})
 endfunction()

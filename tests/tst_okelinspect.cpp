@@ -59,6 +59,7 @@ private slots:
     void lintFixKeepsOwnerAndMode();
     void outputLost_data();
     void outputLost();
+    void lintForBuildSystems();
 
     void open_data();
     void open();
@@ -1249,6 +1250,56 @@ void tst_OkelInspect::outputLost()
     Q_UNUSED(arguments);
     QSKIP("/dev/full is Linux's");
 #endif
+}
+
+// What okel_lint_bundle() runs: the arguments from a file, taken as they
+// stand; a stamp only when the lint passes; a dependency file naming the
+// bundle folder and only what the dealer reads in it, escaped as Make's form
+// wants.
+void tst_OkelInspect::lintForBuildSystems()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString resources = dir.filePath(QStringLiteral("a #$ [b]/Resources"));
+    const QByteArray good("\"pid\" = \"1\";\n\"BuyURL\" = \"https://example.com/buy?l=1\";\n");
+    for (const char *folder : { "en.lproj", "zh-Hans.lproj", "zh_CN.lproj", "odd;name.lproj" }) {
+        QVERIFY(QDir().mkpath(resources + u'/' + QLatin1String(folder)));
+        QVERIFY(writeBytes(resources + u'/' + QLatin1String(folder) + QStringLiteral("/InfoPlist.strings"),
+                           good));
+    }
+    QVERIFY(QDir().mkpath(resources + QStringLiteral("/de.lproj"))); // no file yet
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("lint.arguments")),
+                       "--strict\n--stamp\nlint.stamp\n--depfile\nlint.d\n--\n" + resources.toUtf8() + '\n'));
+
+    const QStringList arguments = { QStringLiteral("lint"), QStringLiteral("--arguments-from"),
+                                    QStringLiteral("lint.arguments") };
+    Run result = run(QStringLiteral(OKEL_INSPECT), arguments, dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("lint.stamp"))));
+    const QString escaped = QString(resources).replace(u"#"_qs, u"\\#"_qs).replace(u" "_qs, u"\\ "_qs)
+                                    .replace(u"$"_qs, u"$$"_qs);
+    QStringList lines = QString::fromUtf8(bytesOf(dir.filePath(QStringLiteral("lint.d"))))
+                                .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeFirst(), u"lint.stamp: \\"_qs);
+    for (QString &line : lines)
+        line = line.trimmed().remove(QRegularExpression(QStringLiteral(" \\\\$")));
+    lines.sort();
+    QCOMPARE(lines, QStringList({ escaped, escaped + u"/de.lproj"_qs, escaped + u"/en.lproj"_qs,
+                                  escaped + u"/en.lproj/InfoPlist.strings"_qs,
+                                  escaped + u"/zh-Hans.lproj"_qs,
+                                  escaped + u"/zh-Hans.lproj/InfoPlist.strings"_qs }));
+
+    // A failing lint leaves no stamp, so that the next build lints again.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("lint.stamp"))));
+    QVERIFY(writeBytes(resources + QStringLiteral("/en.lproj/InfoPlist.strings"), "\"pid\" = \"1\"\n"));
+    result = run(QStringLiteral(OKEL_INSPECT), arguments, dir.path());
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("lint.stamp"))));
+
+    result = run(QStringLiteral(OKEL_INSPECT), { QStringLiteral("lint"), QStringLiteral("--depfile"),
+                                                 QStringLiteral("lint.d"), resources }, dir.path());
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(toolLines(result.err).value(0).left(42), u"okel-inspect lint: --depfile goes with --s"_qs);
 }
 
 void tst_OkelInspect::open_data()

@@ -98,6 +98,20 @@ expect_in("${output}" "${author}/Resources/de.lproj/InfoPlist.strings:2: error"
 file(REMOVE_RECURSE ${author}/Resources/de.lproj)
 author_build(author-resources PASS "the new folder removed")
 
+# STRICT reaches the lint, and a change of the call alone lints again: a
+# bundle whose only finding is a warning (an address without a query).
+set(warned [=["pid" = "1";
+"BuyURL" = "https://example.com/buy";
+]=])
+write_strings(Resources/en.lproj/InfoPlist.strings "${warned}")
+author_configure(author-resources PASS "without STRICT" "" "EXPECT|en|cn|RESOURCES|Resources")
+author_build(author-resources PASS "a warning without STRICT")
+author_configure(author-resources PASS "STRICT" "" "STRICT|EXPECT|en|cn|RESOURCES|Resources")
+author_build(author-resources FAIL "a warning with STRICT, the files unchanged")
+expect_in("${output}" "${author}/Resources/en.lproj/InfoPlist.strings:2: warning" "a warning with STRICT")
+write_strings(Resources/en.lproj/InfoPlist.strings "${good}")
+author_build(author-resources PASS "the warning mended")
+
 # Mistakes in the call fail at configure time and say what is wrong.
 author_configure(author-resources FAIL "a misspelt keyword" ""
     "STRICTT|EXPECT|en|RESOURCES|Resources")
@@ -109,3 +123,88 @@ expect_in("${output}" "okel_lint_bundle: EXPECT STRICTT is no language code"
 author_configure(author-resources FAIL "a missing RESOURCES folder" "" "RESOURCES|NoSuchFolder")
 expect_in("${output}" "okel_lint_bundle: the RESOURCES folder ${author}/NoSuchFolder does not exist"
     "a missing RESOURCES folder")
+
+# Folder names are data, wherever the checkout lies. The project and its
+# build under a folder of the given name, with string files also in .lproj
+# folders whose names CMake, the generators and the shell take for syntax, and
+# which the dealer never reads. path_case(<name> <generator> <sibling>
+# <arguments of okel_lint_bundle>): a good bundle builds, and builds again
+# without linting; broken, it fails; mended, it builds. SIBLING, when not
+# empty, is a folder with a good copy that a shell would take <name> to mean.
+# Ninja's dependency files cannot hold some characters, "?" and "'" among
+# them: under such a folder Ninja reruns every step that has one, the lint
+# as the compiler, at every build.
+function(path_case name generator sibling arguments)
+    set(root "${WORK}/paths/${name}")
+    set(build "${root}/build")
+    file(REMOVE_RECURSE "${root}")
+    file(COPY ${AUTHOR_DIR}/ DESTINATION "${root}/project")
+    file(WRITE "${root}/project/Resources/en.lproj/InfoPlist.strings" "${good}")
+    file(WRITE "${root}/project/Resources/odd;name.lproj/InfoPlist.strings" "${broken}")
+    file(WRITE "${root}/project/Resources/g$<x>.lproj/InfoPlist.strings" "${broken}")
+    file(WRITE "${root}/project/Resources/br[ack]et.lproj/InfoPlist.strings" "${broken}")
+    if(sibling)
+        file(REMOVE_RECURSE "${WORK}/paths/${sibling}")
+        file(COPY "${root}/project/" DESTINATION "${WORK}/paths/${sibling}/project")
+    endif()
+    string(REPLACE "|" ";" arguments "${arguments}")
+    set(what "a project in '${name}', ${generator}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${root}/project" -B "${build}" -G "${generator}"
+            -C ${author_cache} -DCMAKE_BUILD_TYPE=Release ${cross_options}
+            "-DAPP_STRINGS=${APP_STRINGS}" "-DAPP_LINT=${arguments}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the bundle author's project (${what}) does not configure:\n${output}")
+    endif()
+    set(lint "okel-inspect lint: the bundle string files of app")
+    set(reruns FALSE)
+    if(generator MATCHES "Ninja" AND name MATCHES "[?']")
+        set(reruns TRUE)
+    endif()
+    foreach(step "a good file" "nothing changed" "a broken file" "the file mended")
+        if(step STREQUAL "a broken file")
+            file(WRITE "${root}/project/Resources/en.lproj/InfoPlist.strings" "${broken}")
+        elseif(step STREQUAL "the file mended")
+            file(WRITE "${root}/project/Resources/en.lproj/InfoPlist.strings" "${good}")
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}"
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(step STREQUAL "a broken file" AND result EQUAL 0)
+            message(FATAL_ERROR "the bundle author's build (${what}, ${step}) passes:\n${output}")
+        elseif(NOT step STREQUAL "a broken file" AND NOT result EQUAL 0)
+            message(FATAL_ERROR "the bundle author's build (${what}, ${step}) fails:\n${output}")
+        endif()
+        string(FIND "${output}" "${lint}" at)
+        if(step STREQUAL "nothing changed" AND NOT reruns AND NOT at EQUAL -1)
+            message(FATAL_ERROR "the bundle author's build (${what}) lints again with nothing "
+                "changed:\n${output}")
+        endif()
+    endforeach()
+    expect_in("${output}" "${lint}" "${what}, mended")
+endfunction()
+
+set(APP_STRINGS "")
+path_case("glob[ab]q?z" "${GENERATOR}" "globaqxz" "RESOURCES|Resources")
+path_case("Bündel バンドル, with spaces" "${GENERATOR}" "" "STRICT|RESOURCES|Resources")
+set(APP_STRINGS "Resources/en.lproj/InfoPlist.strings")
+path_case("it's here" "${GENERATOR}" "" "STRICT")
+# Makefiles as well, where the build machine has make; Ninja is the
+# generator of every leg. Make takes "[", "?" and "*" in a dependency for a
+# pattern, which CMake leaves unquoted there for every source: a sibling
+# folder that such a name matches would be watched instead, so none is made.
+find_program(author_make make)
+if(author_make AND NOT emulator AND NOT GENERATOR MATCHES "Makefiles")
+    set(APP_STRINGS "")
+    file(REMOVE_RECURSE "${WORK}/paths/globaqxz")
+    path_case("glob[ab]q?z" "Unix Makefiles" "" "RESOURCES|Resources")
+endif()
+
+# A bundle path the build could not carry is refused when configuring, naming
+# the character.
+foreach(folder "hash#folder" "quote\"folder")
+    file(WRITE "${WORK}/paths/${folder}/en.lproj/InfoPlist.strings" "${good}")
+    author_configure(author-resources FAIL "a bundle folder named ${folder}" ""
+        "RESOURCES|${WORK}/paths/${folder}")
+    expect_in("${output}" "okel_lint_bundle: the bundle folder ${WORK}/paths/${folder} holds"
+        "a bundle folder named ${folder}")
+endforeach()

@@ -105,7 +105,11 @@ public:
     // --depfile: named once, in the order met.
     void addDependency(const QString &path)
     {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
+        // A path from the build stays as it was given: under an emulator, a
+        // Unix path read as a Windows one would gain a drive letter.
+        const QString absolute = QDir::isAbsolutePath(path) || path.startsWith(u'/')
+                ? QDir::cleanPath(path)
+                : QFileInfo(path).absoluteFilePath();
         if (!dependencySet.contains(absolute)) {
             dependencySet.insert(absolute);
             dependencies.append(absolute);
