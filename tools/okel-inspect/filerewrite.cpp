@@ -19,12 +19,12 @@ namespace FileRewrite {
 
 namespace {
 
+#if defined(Q_OS_UNIX)
 QString systemError(int code)
 {
     return qt_error_string(code);
 }
 
-#if defined(Q_OS_UNIX)
 Snapshot snapshotOf(const struct stat &info)
 {
     Snapshot snapshot;
