@@ -14,18 +14,21 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QUrlQuery>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
 #  include <QtCore/QScopeGuard>
 #  include <QtCore/QSocketNotifier>
 #  include <fcntl.h>
 #  include <stdlib.h>
+#  include <sys/resource.h>
 #  include <unistd.h>
 #endif
 
@@ -39,7 +42,7 @@ class LoopbackServer : public QObject
 public:
     LoopbackServer()
     {
-        connect(&server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
+        connect(&server, &QTcpServer::newConnection, this, [this] { accept(&server); });
     }
 
     bool listen() { return server.listen(QHostAddress::LocalHost); }
@@ -48,6 +51,23 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(target);
     }
+
+    // Another port answering the same way: to the tool, another host.
+    QString urlOnOtherPort(size_t n, const QString &target)
+    {
+        while (others.size() <= n) {
+            auto other = std::make_unique<QTcpServer>();
+            QTcpServer *listening = other.get();
+            connect(listening, &QTcpServer::newConnection, this, [this, listening] { accept(listening); });
+            if (!listening->listen(QHostAddress::LocalHost))
+                return QString();
+            others.push_back(std::move(other));
+        }
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(others.at(n)->serverPort()).arg(target);
+    }
+
+    // Bytes of the endless page that the client took.
+    qint64 endlessSent = 0;
 
     bool idle() const { return open == 0; }
 
@@ -61,6 +81,7 @@ public:
         userAgents.clear();
         firstSilent = -1;
         lastSilentGone = -1;
+        endlessSent = 0;
         held.clear();
         clock.start();
     }
@@ -80,9 +101,9 @@ private:
         bool silent = false;
     };
 
-    void accept()
+    void accept(QTcpServer *listening)
     {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
+        while (QTcpSocket *socket = listening->nextPendingConnection()) {
             auto connection = std::make_shared<Connection>();
             connection->generation = generation;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
@@ -145,7 +166,49 @@ private:
             return;
         }
         const QByteArray here = QStringLiteral("http://127.0.0.1:%1").arg(port()).toLatin1();
-        if (path == u"/ok")
+        const int n = QUrlQuery(QUrl(target)).queryItemValue(u"n"_qs).toInt();
+        if (path == u"/hop") {
+            // n redirects before the page.
+            if (n > 0)
+                respond(socket, method, 302, "Found", "/hop?n=" + QByteArray::number(n - 1));
+            else
+                respond(socket, method, 200, "OK");
+        } else if (path == u"/slowchain") {
+            // Each hop answers within the timeout, the whole chain not.
+            QTimer::singleShot(400, socket, [socket, method, n] {
+                if (n > 0)
+                    respond(socket, method, 302, "Found", "/slowchain?n=" + QByteArray::number(n - 1));
+                else
+                    respond(socket, method, 200, "OK");
+            });
+        } else if (path == u"/nohead501") {
+            if (method == "HEAD")
+                respond(socket, method, 501, "Not Implemented");
+            else
+                respond(socket, method, 200, "OK");
+        } else if (path == u"/moved308") {
+            respond(socket, method, 308, "Permanent Redirect", "/ok?from=308");
+        } else if (path == u"/bigheader") {
+            socket->write("HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(n * 1024, 'x')
+                          + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        } else if (path == u"/longreason") {
+            respond(socket, method, 404, QByteArray(200 * 1000, 'r'));
+        } else if (path == u"/endless" && method == "HEAD") {
+            respond(socket, method, 501, "Not Implemented");
+        } else if (path == u"/endless") {
+            serveEndless(socket);
+        } else if (path == u"/bidi") {
+            // A right-to-left override, raw: the address reads backwards.
+            respond(socket, method, 302, "Found", "/ok?name=\xe2\x80\xaegnp.exe");
+        } else if (path == u"/longlocation") {
+            respond(socket, method, 302, "Found", "/ok?" + QByteArray(60 * 1000, 'a'));
+        } else if (path == u"/keepalive") {
+            respond(socket, method, 200, "OK", QByteArray(), false);
+            // Ready for the next request on the same connection.
+            connection->head.clear();
+            connection->handled = false;
+        } else if (path == u"/ok")
             respond(socket, method, 200, "OK");
         else if (path == u"/chain")
             respond(socket, method, 301, "Moved Permanently", here + "/chain2");
@@ -170,22 +233,50 @@ private:
             respond(socket, method, 404, "Not Found");
     }
 
+    // An answer; without `close`, the connection stays open for the next
+    // request, as most servers keep it.
     static void respond(QTcpSocket *socket, const QByteArray &method, int status,
-                        const QByteArray &reason, const QByteArray &location = QByteArray())
+                        const QByteArray &reason, const QByteArray &location = QByteArray(),
+                        bool close = true)
     {
         const QByteArray body = "<html>page</html>\n";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
                 + "\r\nContent-Type: text/html\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+                + QByteArray::number(body.size()) + (close ? "\r\nConnection: close\r\n" : "\r\n");
         if (!location.isEmpty())
             head += "Location: " + location + "\r\n";
         socket->write(head + "\r\n");
         if (method != "HEAD")
             socket->write(body);
-        socket->disconnectFromHost();
+        if (close)
+            socket->disconnectFromHost();
+    }
+
+    // A chunked page without end, written as fast as the client takes it,
+    // never faster, so that the server's memory stays small.
+    void serveEndless(QTcpSocket *socket)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                      "Transfer-Encoding: chunked\r\n\r\n");
+        static const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n"
+                + QByteArray(64 * 1024, 'x') + "\r\n";
+        const int current = generation;
+        auto more = [this, socket, current] {
+            if (current != generation)
+                return;
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, current](qint64 bytes) {
+            if (current == generation)
+                endlessSent += bytes;
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     QTcpServer server;
+    std::vector<std::unique_ptr<QTcpServer>> others;
     QList<QPointer<QTcpSocket>> held; // the silent requests' connections
     QElapsedTimer clock;
     int generation = 0;
@@ -194,8 +285,25 @@ private:
 
 QString linkName(const QJsonObject &link)
 {
-    return link.value(u"language").toString() + u'/' + link.value(u"kind").toString();
+    QString name = link.value(u"language").toString() + u'/' + link.value(u"kind").toString();
+    if (link.contains(u"otherKey"))
+        name += u'(' + link.value(u"otherKey").toString() + u')';
+    return name;
 }
+
+// Pages of the outcomes bundle beyond the link kinds', asked for as LinkOther.
+const QList<std::pair<const char *, const char *>> otherPages = {
+    { "Hop10URL", "/hop?n=10" },
+    { "Hop11URL", "/hop?n=11" },
+    { "Head501URL", "/nohead501?pid=1" },
+    { "Moved308URL", "/moved308?pid=1" },
+    { "SlowChainURL", "/slowchain?n=2" },
+    { "BigHeaderURL", "/bigheader?n=70" },
+    { "HugeHeaderURL", "/bigheader?n=128" },
+    { "LongReasonURL", "/longreason?pid=1" },
+    { "EndlessURL", "/endless?pid=1" },
+    { "BidiURL", "/bidi?pid=1" },
+};
 
 QStringList linkNames(const QJsonArray &links)
 {
@@ -238,6 +346,9 @@ private slots:
     void parallelWithinHostLimit_data();
     void parallelWithinHostLimit();
     void list();
+    void manyAddresses_data();
+    void manyAddresses();
+    void boundedOutput();
     void outputLost_data();
     void outputLost();
     void usageErrors_data();
@@ -355,9 +466,18 @@ void tst_OkelInspectCheck::initTestCase()
         } },
     });
     QVERIFY(!outcomesBundle.isEmpty());
-    outcomesRun = check(outcomesBundle, { QStringLiteral("--json"), QStringLiteral("--timeout"),
-                                          QStringLiteral("1"), QStringLiteral("--app-version"),
-                                          QStringLiteral("2.0") });
+    QStringList outcomeArguments = { QStringLiteral("--json"), QStringLiteral("--timeout"),
+                                     QStringLiteral("1"), QStringLiteral("--app-version"),
+                                     QStringLiteral("2.0") };
+    {
+        QFile file(outcomesBundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
+        QVERIFY(file.open(QIODevice::Append));
+        for (const auto &[key, target] : otherPages) {
+            file.write(entry(key, QString::fromLatin1(target)).toUtf8() + '\n');
+            outcomeArguments << QStringLiteral("--other") << QString::fromLatin1(key);
+        }
+    }
+    outcomesRun = check(outcomesBundle, outcomeArguments);
 
     // en and de give the same addresses; jp's buy page is gone. The support
     // page is written to, not requested.
@@ -410,6 +530,32 @@ void tst_OkelInspectCheck::outcomes_data()
                              << u"/ok"_qs + decoration << 0 << u"HEAD"_qs;
     QTest::newRow("redirect to another host") << u"LinkOrderFaq"_qs << u"answered"_qs << 200
                                               << u"/ok?from=elsewhere"_qs << 1 << u"HEAD"_qs;
+    QTest::newRow("10 redirects, the most followed")
+            << u"LinkOther(Hop10URL)"_qs << u"answered"_qs << 200 << u"/hop?n=0"_qs << 10 << u"HEAD"_qs;
+    QTest::newRow("an 11th redirect is not followed")
+            << u"LinkOther(Hop11URL)"_qs << u"too-many-redirects"_qs << 302 << u"/hop?n=1"_qs << 10
+            << u"HEAD"_qs;
+    QTest::newRow("501 to HEAD, 200 to GET")
+            << u"LinkOther(Head501URL)"_qs << u"answered"_qs << 200
+            << u"/nohead501?pid=1&v=2.0"_qs << 0 << u"GET"_qs;
+    QTest::newRow("308 to 200") << u"LinkOther(Moved308URL)"_qs << u"answered"_qs << 200
+                                << u"/ok?from=308"_qs << 1 << u"HEAD"_qs;
+    // 0.4 s a hop, and the timeout of 1 s holds for the whole chain.
+    QTest::newRow("a chain slower than the timeout, each hop within it")
+            << u"LinkOther(SlowChainURL)"_qs << u"timeout"_qs << 302 << u"/slowchain?n=0"_qs << 2
+            << u"HEAD"_qs;
+    QTest::newRow("headers over 64 KiB")
+            << u"LinkOther(BigHeaderURL)"_qs << u"headers-too-large"_qs << 0
+            << u"/bigheader?n=70&v=2.0"_qs << 0 << u"HEAD"_qs;
+    QTest::newRow("headers past Qt's own limit, which it drops")
+            << u"LinkOther(HugeHeaderURL)"_qs << u"headers-too-large"_qs << 0
+            << u"/bigheader?n=128&v=2.0"_qs << 0 << u"HEAD"_qs;
+    QTest::newRow("a redirect with a bidirectional control")
+            << u"LinkOther(BidiURL)"_qs << u"answered"_qs << 200 << u"/ok?name=\u202egnp.exe"_qs << 1
+            << u"HEAD"_qs;
+    QTest::newRow("an endless page to GET: the status line is enough")
+            << u"LinkOther(EndlessURL)"_qs << u"answered"_qs << 200 << u"/endless?pid=1&v=2.0"_qs
+            << 0 << u"GET"_qs;
 }
 
 void tst_OkelInspectCheck::outcomes()
@@ -456,8 +602,16 @@ void tst_OkelInspectCheck::outcomeFindings()
         u"en/LinkRegisterQuery error dead-link"_qs,
         u"en/LinkOrderFaq note other-host"_qs,
         u"en/LinkTermsService error not-openable"_qs,
+        u"en/LinkOther(Hop11URL) error redirect-loop"_qs,
+        u"en/LinkOther(SlowChainURL) error dead-link"_qs,
+        u"en/LinkOther(BigHeaderURL) error dead-link"_qs,
+        u"en/LinkOther(HugeHeaderURL) error dead-link"_qs,
+        u"en/LinkOther(LongReasonURL) error dead-link"_qs,
     }));
-    QCOMPARE(root.value(u"errors").toInt(), 8);
+    QCOMPARE(root.value(u"errors").toInt(), 13);
+    // What a server sent reaches a terminal that shows the JSON escaped.
+    QVERIFY(!outcomesRun.out.contains(QChar(0x202e)));
+    QVERIFY(outcomesRun.out.contains(u"\\u202e"_qs));
     QCOMPARE(root.value(u"notes").toInt(), 1);
 
     // Neither mailto nor ftp is requested; an empty link is no address.
@@ -596,6 +750,9 @@ void tst_OkelInspectCheck::exitCodeWithoutDeadLinks_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("comma-separated") << QStringList { u"--language"_qs, u"en,de"_qs };
     QTest::newRow("repeated") << QStringList { u"--language"_qs, u"de"_qs, u"--language"_qs, u"en"_qs };
+    // Not cut to whole seconds: half a second is plenty on loopback.
+    QTest::newRow("a timeout of half a second")
+            << QStringList { u"--language"_qs, u"en,de"_qs, u"--timeout"_qs, u"0.5"_qs };
 }
 
 // The mailto address is never requested, and changes nothing.
@@ -681,6 +838,103 @@ void tst_OkelInspectCheck::list()
     QCOMPARE(addresses.size(), 5);
     QCOMPARE(linkNames(addresses.at(0).toObject().value(u"links").toArray()),
              QStringList({ u"de/LinkInstalled"_qs, u"en/LinkInstalled"_qs, u"jp/LinkInstalled"_qs }));
+}
+
+namespace {
+
+// Every folder the dealer reads, and every link key: 21 x 14 links.
+const char *const allFolders[] = { "zh-Hans", "zh-Hant", "en", "ar", "fr", "es", "pt",
+                                   "ko", "it", "ru", "ja", "de", "tr", "nl",
+                                   "id", "hi", "th", "my", "se", "cz", "vi" };
+const char *const allLinkKeys[] = { "InstallURL", "UpdateURL", "HomeURL", "ProductURL",
+                                    "BuyURL", "RegisterURL", "GuideURL", "HelpOnlineURL",
+                                    "CustomerServiceURL", "RegisterQueryURL", "OrderFaqURL",
+                                    "AccountCenterURL", "TermsServiceURL", "PrivacyPolicyURL" };
+
+} // namespace
+
+void tst_OkelInspectCheck::manyAddresses_data()
+{
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<int>("descriptors"); // the tool's limit; 0 leaves it as it is
+
+    QTest::newRow("294 addresses on one host") << 1 << 0;
+    // Without a cap over all hosts, four requests to each would want more
+    // descriptors than there are; kept-alive connections, too.
+    QTest::newRow("294 hosts under a limit of 64 descriptors") << 294 << 64;
+}
+
+// Every distinct address is requested once and answers, however many there
+// are on one host and however many hosts.
+void tst_OkelInspectCheck::manyAddresses()
+{
+    QFETCH(int, hosts);
+    QFETCH(int, descriptors);
+#if !defined(Q_OS_UNIX)
+    if (descriptors > 0)
+        QSKIP("the descriptor limit is a Unix one");
+#endif
+    QMap<QString, QStringList> entries;
+    int n = 0;
+    for (const char *folder : allFolders) {
+        QStringList &lines = entries[QString::fromLatin1(folder)];
+        lines.append(QStringLiteral("\"pid\" = \"1\";"));
+        for (const char *key : allLinkKeys) {
+            const QString target = QStringLiteral("/keepalive?n=%1").arg(n);
+            const QString url = hosts == 1 ? server.url(target)
+                                           : server.urlOnOtherPort(size_t(n % hosts), target);
+            QVERIFY(!url.isEmpty());
+            lines.append(QStringLiteral("\"%1\" = \"%2\";").arg(QLatin1String(key), url));
+            ++n;
+        }
+    }
+    const QString bundle = writeBundle(u"Many%1.app"_qs.arg(hosts), entries);
+    QVERIFY(!bundle.isEmpty());
+    const ToolRun result = check(bundle, { u"--json"_qs }, [descriptors] {
+#if defined(Q_OS_UNIX)
+        if (descriptors > 0) {
+            const struct rlimit limit { rlim_t(descriptors), rlim_t(descriptors) };
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(111);
+        }
+#else
+        Q_UNUSED(descriptors);
+#endif
+    });
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out.left(3000) + result.err));
+    const QJsonArray requests = parseJson(result.out).value(u"requests").toArray();
+    QCOMPARE(requests.size(), n);
+    for (const QJsonValue &request : requests)
+        QVERIFY2(request.toObject().value(u"ok").toBool(), qPrintable(request.toObject().value(u"detail").toString()));
+    QCOMPARE(server.requests.size(), n);
+}
+
+// What a server sends is quoted short, however long it is: a reason phrase
+// of 200,000 characters for 21 languages, a redirect to an address of 60,000.
+void tst_OkelInspectCheck::boundedOutput()
+{
+    QMap<QString, QStringList> entries;
+    for (const char *folder : allFolders) {
+        entries[QString::fromLatin1(folder)] = {
+            QStringLiteral("\"pid\" = \"1\";"),
+            QStringLiteral("\"BuyURL\" = \"%1\";").arg(server.url(u"/longreason?pid=1"_qs)),
+            QStringLiteral("\"HomeURL\" = \"%1\";").arg(server.url(u"/longlocation?pid=1"_qs)),
+        };
+    }
+    const QString bundle = writeBundle(u"Long.app"_qs, entries);
+    QVERIFY(!bundle.isEmpty());
+    for (const QStringList &arguments : { QStringList(), QStringList { u"--json"_qs } }) {
+        const ToolRun result = check(bundle, arguments);
+        QVERIFY2(result.exitCode == 1, qPrintable(result.out.left(3000) + result.err));
+        // 21 x 14 rows or links, a few findings, and a line or two of the
+        // server's text each: tens of kilobytes, not megabytes.
+        QVERIFY2(result.out.size() < 64 * 1024, qPrintable(QString::number(result.out.size())));
+        const QString cut = QString(100, u'r') + u"..."_qs;
+        QVERIFY(result.out.contains(cut));
+        QVERIFY(!result.out.contains(QString(101, u'r')));
+        QVERIFY2(result.out.contains(u"/ok?"_qs + QString(60, u'a')), qPrintable(result.out.left(2000)));
+        QVERIFY(!result.out.contains(QString(101, u'a')));
+    }
 }
 
 // A report lost on a full disk fails the run, whatever the links gave.

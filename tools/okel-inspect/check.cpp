@@ -127,6 +127,9 @@ QString outcomeText(const Result &result)
     case Outcome::Closed:
         text = QStringLiteral("connection closed");
         break;
+    case Outcome::HeadersTooLarge:
+        text = QStringLiteral("headers over %1 KiB").arg(LinkCheck::maxHeaderBytes / 1024);
+        break;
     case Outcome::NetworkError:
         text = QStringLiteral("network error");
         break;
@@ -136,12 +139,21 @@ QString outcomeText(const Result &result)
     return text;
 }
 
+// Where a request ended, as the output shows it: an address a server sent is
+// cut short like every other text of its.
+QString finalAddressOf(const Result &result)
+{
+    const QString address = result.finalUrl.toString();
+    return result.redirects > 0 ? Cli::shortened(address) : address;
+}
+
 // Why a link is not good, or nothing when it is.
 std::optional<Finding> failure(const QString &address, const Result &result, double timeout)
 {
     if (result.ok())
         return std::nullopt;
-    const QString finalAddress = result.finalUrl.toString();
+    const QString finalAddress = finalAddressOf(result);
+    const QString detail = Cli::shortened(result.detail);
     switch (result.outcome) {
     case Outcome::Answered: {
         QString message = QStringLiteral("%1 answers %2").arg(address, statusText(result));
@@ -150,13 +162,13 @@ std::optional<Finding> failure(const QString &address, const Result &result, dou
                                .arg(counted(result.redirects, "redirect"), finalAddress);
         if (!result.detail.isEmpty())
             message += QStringLiteral(", a redirect to %1, which is not an http or https "
-                                      "address").arg(result.detail);
+                                      "address").arg(detail);
         return Finding { {}, true, QStringLiteral("dead-link"), message };
     }
     case Outcome::RedirectLoop:
         return Finding { {}, true, QStringLiteral("redirect-loop"),
                          QStringLiteral("%1 redirects in a loop: %2 leads back to %3")
-                                 .arg(address, finalAddress, result.detail) };
+                                 .arg(address, finalAddress, detail) };
     case Outcome::TooManyRedirects:
         return Finding { {}, true, QStringLiteral("redirect-loop"),
                          QStringLiteral("%1 redirects more than %2 times; the last led to %3")
@@ -164,15 +176,15 @@ std::optional<Finding> failure(const QString &address, const Result &result, dou
     case Outcome::TlsError:
         return Finding { {}, true, QStringLiteral("tls-error"),
                          QStringLiteral("%1: TLS error at %2: %3")
-                                 .arg(address, result.finalUrl.host(), result.detail) };
+                                 .arg(address, Cli::shortened(result.finalUrl.host()), detail) };
     case Outcome::NameLookupFailed:
         return Finding { {}, true, QStringLiteral("dead-link"),
                          QStringLiteral("%1: the name %2 is not found")
-                                 .arg(address, result.finalUrl.host()) };
+                                 .arg(address, Cli::shortened(result.finalUrl.host())) };
     case Outcome::Refused:
         return Finding { {}, true, QStringLiteral("dead-link"),
                          QStringLiteral("%1: %2 refused the connection")
-                                 .arg(address, result.finalUrl.authority()) };
+                                 .arg(address, Cli::shortened(result.finalUrl.authority())) };
     case Outcome::Timeout:
         return Finding { {}, true, QStringLiteral("dead-link"),
                          QStringLiteral("%1: no answer within %2 s%3")
@@ -183,12 +195,19 @@ std::optional<Finding> failure(const QString &address, const Result &result, dou
     case Outcome::Closed:
         return Finding { {}, true, QStringLiteral("dead-link"),
                          QStringLiteral("%1: %2 closed the connection without an answer")
-                                 .arg(address, result.finalUrl.authority()) };
+                                 .arg(address, Cli::shortened(result.finalUrl.authority())) };
+    case Outcome::HeadersTooLarge:
+        return Finding { {}, true, QStringLiteral("dead-link"),
+                         QStringLiteral("%1: the answer's headers exceed %2 KiB%3")
+                                 .arg(address).arg(LinkCheck::maxHeaderBytes / 1024)
+                                 .arg(result.redirects > 0
+                                              ? QStringLiteral(" at ") + finalAddress
+                                              : QString()) };
     case Outcome::NetworkError:
         break;
     }
     return Finding { {}, true, QStringLiteral("dead-link"),
-                     QStringLiteral("%1: %2").arg(address, result.detail) };
+                     QStringLiteral("%1: %2").arg(address, detail) };
 }
 
 class Progress
@@ -252,7 +271,8 @@ int runCheck(const QStringList &arguments)
                     .arg(LinkCheck::maxJobsPerHost),
             QStringLiteral("count"), QStringLiteral("4"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
-            QStringLiteral("Seconds to wait for each request's answer (default: 10)."),
+            QStringLiteral("Seconds an address may take, all its redirects included (default: "
+                           "10)."),
             QStringLiteral("seconds"), QStringLiteral("10"));
     const QCommandLineOption listOption(QStringLiteral("list"),
             QStringLiteral("Print the distinct addresses with their languages and kinds, "
@@ -384,8 +404,8 @@ int runCheck(const QStringList &arguments)
                 array.append(QJsonObject { { QStringLiteral("address"), address.text },
                                            { QStringLiteral("links"), linksJson(address) } });
             }
-            out << QJsonDocument(QJsonObject { { QStringLiteral("addresses"), array } })
-                            .toJson(QJsonDocument::Indented);
+            out << Cli::jsonSafe(QJsonDocument(QJsonObject { { QStringLiteral("addresses"), array } })
+                                         .toJson(QJsonDocument::Indented));
             return 0;
         }
         // One address a line, a tab, then where it is used: cut -f1 gives the addresses.
@@ -458,7 +478,7 @@ int runCheck(const QStringList &arguments)
         if (result.redirects > 0 && finalHost.compare(address.url.host(), Qt::CaseInsensitive) != 0) {
             findings.append({ where(link), false, QStringLiteral("other-host"),
                               QStringLiteral("%1 redirects to another host: %2")
-                                      .arg(address.text, result.finalUrl.toString()) });
+                                      .arg(address.text, finalAddressOf(result)) });
         }
     }
     if (addresses.isEmpty()) {
@@ -488,12 +508,12 @@ int runCheck(const QStringList &arguments)
             const Result &result = results.at(address.request);
             requests.append(QJsonObject {
                     { QStringLiteral("address"), address.text },
-                    { QStringLiteral("finalAddress"), result.finalUrl.toString() },
+                    { QStringLiteral("finalAddress"), finalAddressOf(result) },
                     { QStringLiteral("status"),
                       result.status > 0 ? QJsonValue(result.status) : QJsonValue() },
                     { QStringLiteral("reason"), result.reason },
                     { QStringLiteral("outcome"), LinkCheck::outcomeName(result.outcome) },
-                    { QStringLiteral("detail"), result.detail },
+                    { QStringLiteral("detail"), Cli::shortened(result.detail) },
                     { QStringLiteral("ok"), result.ok() },
                     { QStringLiteral("redirects"), result.redirects },
                     { QStringLiteral("method"),
@@ -529,7 +549,8 @@ int runCheck(const QStringList &arguments)
             { QStringLiteral("errors"), errors },
             { QStringLiteral("notes"), notes },
         };
-        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        // What servers sent is escaped as in every JSON of the tool's.
+        out << Cli::jsonSafe(QJsonDocument(root).toJson(QJsonDocument::Indented));
         return errors > 0 ? 1 : 0;
     }
 
@@ -553,7 +574,7 @@ int runCheck(const QStringList &arguments)
             } else {
                 const Result &result = results.at(address.request);
                 row.outcome = Cli::escaped(outcomeText(result));
-                row.address = Cli::escaped(result.finalUrl.toString());
+                row.address = Cli::escaped(finalAddressOf(result));
             }
         }
         rows.append(row);

@@ -139,6 +139,16 @@ QByteArray jsonSafe(const QByteArray &json)
     return result.toUtf8();
 }
 
+QString shortened(QStringView text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text.toString();
+    qsizetype cut = longest;
+    if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+        --cut;
+    return text.first(cut).toString() + QStringLiteral("...");
+}
+
 QString shown(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("(empty)") : text;

@@ -40,6 +40,10 @@ QString jsonString(QStringView text);
 // bidirectional controls written as \uNNNN, as QJsonDocument leaves them raw.
 QByteArray jsonSafe(const QByteArray &json);
 
+// Outside text cut to `longest` characters, "..." marking the cut, so that
+// no file or server can make a line of output as long as it likes.
+QString shortened(QStringView text, qsizetype longest = 100);
+
 // An answer as the tables show it: "(empty)" for the empty text.
 QString shown(const QString &text);
 

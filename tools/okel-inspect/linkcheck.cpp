@@ -10,8 +10,13 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+
+#if defined(Q_OS_UNIX)
+#  include <sys/resource.h>
+#endif
 
 namespace LinkCheck {
 
@@ -50,18 +55,50 @@ struct Hop
     QString reason;
     QByteArray location;
     bool timedOut = false;
+    bool headersTooLarge = false;
     QString tlsError;
 };
+
+// The reason phrase is the server's free text: kept short, whatever it sent.
+QString shortReason(const QString &reason)
+{
+    if (reason.size() <= maxReasonLength)
+        return reason;
+    qsizetype cut = maxReasonLength;
+    if (reason.at(cut - 1).isHighSurrogate())
+        --cut;
+    return reason.first(cut) + QStringLiteral("...");
+}
+
+// How long a connection may stay open after its host's last request: Qt
+// closes an idle one 10 ms after it is released, on its own network thread.
+constexpr int lingerMs = 100;
+
+int runningLimit(const Options &options)
+{
+    if (options.maxRunning > 0)
+        return options.maxRunning;
+    int limit = maxRunning;
+#if defined(Q_OS_UNIX)
+    // A quarter of the descriptors: the rest stay for the plug-in, Qt and
+    // the connections being closed.
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        limit = int(std::clamp<rlim_t>(files.rlim_cur / 4, 1, rlim_t(maxRunning)));
+#endif
+    return limit;
+}
 
 class Runner
 {
 public:
     Runner(const QList<QUrl> &urls, const Options &given, const Progress &report)
-        : options(given), progress(report), results(urls.size())
+        : options(given), progress(report), limit(runningLimit(given)), results(urls.size())
     {
         for (qsizetype i = 0; i < urls.size(); ++i) {
-            jobs.push_back({ i, urls.at(i), false, { visitKey(urls.at(i)) }, {} });
-            waiting.append(&jobs.back());
+            const QUrl &url = urls.at(i);
+            jobs.push_back({ i, url, hostKey(url), false, { visitKey(url) }, {} });
+            enqueue(&jobs.back(), false);
         }
     }
 
@@ -78,40 +115,83 @@ private:
     {
         qsizetype index;
         QUrl url; // of the next request
+        QString host; // hostKey(url)
         bool get; // the server refused HEAD: GET from then on
         QSet<QString> visited;
         QElapsedTimer clock;
     };
 
+    // The jobs waiting for one host. A host is on the ready list while it
+    // has a job waiting and a slot free, so each step takes the next job of
+    // the next such host, however many wait.
+    struct Host
+    {
+        std::deque<Job *> waiting;
+        int running = 0;
+        bool ready = false;
+    };
+
+    void enqueue(Job *job, bool first)
+    {
+        Host &host = hosts[job->host];
+        if (first)
+            host.waiting.push_front(job);
+        else
+            host.waiting.push_back(job);
+        markReady(job->host, host, first);
+    }
+
+    void markReady(const QString &key, Host &host, bool first)
+    {
+        if (host.ready || host.waiting.empty() || host.running >= options.jobsPerHost)
+            return;
+        host.ready = true;
+        if (first)
+            ready.push_front(key);
+        else
+            ready.push_back(key);
+    }
+
     void schedule()
     {
-        for (qsizetype i = 0; i < waiting.size();) {
-            Job *job = waiting.at(i);
-            int &count = running[hostKey(job->url)];
-            if (count < options.jobsPerHost) {
-                ++count;
-                waiting.removeAt(i);
-                start(job);
-            } else {
-                ++i;
-            }
+        while (active < limit && !ready.empty()) {
+            const QString key = ready.front();
+            ready.pop_front();
+            Host &host = hosts[key];
+            host.ready = false;
+            if (host.waiting.empty() || host.running >= options.jobsPerHost)
+                continue;
+            Job *job = host.waiting.front();
+            host.waiting.pop_front();
+            ++host.running;
+            ++active;
+            // Round the hosts, so that one with many addresses does not hold up the rest.
+            markReady(key, host, false);
+            start(job);
         }
     }
 
     void start(Job *job)
     {
-        // An address's time runs from its first request, not while it waits.
+        // An address's time runs from its first request, not while it waits,
+        // and holds for all its redirects together.
         if (!job->clock.isValid())
             job->clock.start();
         QNetworkRequest request(job->url);
         // Redirects are followed here, to see loops and report each hop.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
+        // An idle connection is closed at once: kept alive, each would hold a
+        // descriptor past the cap on running requests.
+        request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
         request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
         request.setRawHeader("Accept", "*/*");
         QNetworkReply *reply = job->get ? manager.get(request) : manager.head(request);
+        // Before the event loop runs again: what arrives of the page past this
+        // stays in the socket until the request is ended.
+        reply->setReadBufferSize(readBufferBytes);
         const auto hop = std::make_shared<Hop>();
-        const QString host = hostKey(job->url);
+        const QString host = job->host;
 
         auto *timer = new QTimer(reply);
         timer->setSingleShot(true);
@@ -119,14 +199,13 @@ private:
             hop->timedOut = true;
             reply->abort();
         });
-        timer->start(options.timeoutMs);
+        timer->start(int(std::max<qint64>(0, options.timeoutMs - job->clock.elapsed())));
 
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, hop, job] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, hop] {
             if (hop->answered || !readAnswer(reply, hop.get()))
                 return;
             // The status line is all the check needs; the page is not read.
-            if (job->get)
-                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         });
 #if QT_CONFIG(ssl)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply,
@@ -136,11 +215,24 @@ private:
                          });
 #endif
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, hop, job, host] {
-            --running[host];
+            --hosts[host].running;
             reply->deleteLater();
             if (!hop->answered)
                 readAnswer(reply, hop.get());
             handle(job, *hop, reply);
+            Host &from = hosts[host];
+            markReady(host, from, false);
+            if (from.running == 0 && from.waiting.empty()) {
+                // The host's connection stays open until Qt's cache lets it
+                // go, a few milliseconds on: its descriptor counts until then.
+                QTimer::singleShot(lingerMs, &manager, [this] {
+                    --active;
+                    schedule();
+                });
+            } else {
+                // Its next request takes the same connection.
+                --active;
+            }
             schedule();
         });
     }
@@ -151,8 +243,21 @@ private:
         if (!status.isValid())
             return false;
         hop->answered = true;
+        // Qt drops every header of an answer whose headers pass its own
+        // limits (100 fields, 100 KiB in one, 256 KiB in all), so an answer
+        // without any counts as one whose headers are too large: every real
+        // server sends some.
+        const QList<QNetworkReply::RawHeaderPair> &headers = reply->rawHeaderPairs();
+        qsizetype headerBytes = 0;
+        for (const QNetworkReply::RawHeaderPair &header : headers)
+            headerBytes += header.first.size() + header.second.size() + 4; // ": ", CRLF
+        if (headers.isEmpty() || headerBytes > maxHeaderBytes) {
+            hop->headersTooLarge = true;
+            return true;
+        }
         hop->status = status.toInt();
-        hop->reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        hop->reason = shortReason(
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
         hop->location = reply->rawHeader("Location");
         return true;
     }
@@ -162,7 +267,11 @@ private:
         Result &result = results[job->index];
         result.finalUrl = job->url;
         result.usedGet = job->get;
-        if (hop.answered) {
+        if (hop.headersTooLarge) {
+            result.outcome = Outcome::HeadersTooLarge;
+            result.status = 0;
+            result.reason.clear();
+        } else if (hop.answered) {
             result.outcome = Outcome::Answered;
             result.status = hop.status;
             result.reason = hop.reason;
@@ -186,6 +295,7 @@ private:
                     ++result.redirects;
                     job->visited.insert(visitKey(next));
                     job->url = next;
+                    job->host = hostKey(next);
                     again(job);
                     return;
                 }
@@ -227,15 +337,17 @@ private:
 
     // The next hop goes first, so that an address's chain is not kept
     // waiting behind every other address.
-    void again(Job *job) { waiting.prepend(job); }
+    void again(Job *job) { enqueue(job, true); }
 
     const Options options;
     const Progress progress;
+    const int limit;
     QNetworkAccessManager manager;
     QEventLoop loop;
     std::deque<Job> jobs; // stable addresses for the lambdas
-    QList<Job *> waiting;
-    QHash<QString, int> running;
+    QHash<QString, Host> hosts;
+    std::deque<QString> ready; // hosts with a job waiting and a slot free
+    int active = 0;
     QList<Result> results;
     qsizetype finished = 0;
 };
@@ -270,6 +382,8 @@ QString outcomeName(Outcome outcome)
         return QStringLiteral("timeout");
     case Outcome::Closed:
         return QStringLiteral("closed");
+    case Outcome::HeadersTooLarge:
+        return QStringLiteral("headers-too-large");
     case Outcome::NetworkError:
         break;
     }
