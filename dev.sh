@@ -249,6 +249,9 @@ bench() {
     echo
     echo "== Language changes and the lint on ordinary, crafted and limit-sized string files"
     taskset -c "$core" "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile"
+    echo
+    echo "== okel-inspect check against a loopback server: addresses on one host, endless pages"
+    taskset -c "$core" "$build_dir/bin/bench_linkcheck"
 }
 
 # ./dev.sh docs: the API reference of the public headers. Doxygen's warnings
