@@ -175,7 +175,7 @@ private:
                 respond(socket, method, 200, "OK");
         } else if (path == u"/slowchain") {
             // Each hop answers within the timeout, the whole chain not.
-            QTimer::singleShot(400, socket, [socket, method, n] {
+            QTimer::singleShot(600, socket, [socket, method, n] {
                 if (n > 0)
                     respond(socket, method, 302, "Found", "/slowchain?n=" + QByteArray::number(n - 1));
                 else
@@ -297,7 +297,7 @@ const QList<std::pair<const char *, const char *>> otherPages = {
     { "Hop11URL", "/hop?n=11" },
     { "Head501URL", "/nohead501?pid=1" },
     { "Moved308URL", "/moved308?pid=1" },
-    { "SlowChainURL", "/slowchain?n=2" },
+    { "SlowChainURL", "/slowchain?n=1" },
     { "BigHeaderURL", "/bigheader?n=70" },
     { "HugeHeaderURL", "/bigheader?n=128" },
     { "LongReasonURL", "/longreason?pid=1" },
@@ -540,9 +540,9 @@ void tst_OkelInspectCheck::outcomes_data()
             << u"/nohead501?pid=1&v=2.0"_qs << 0 << u"GET"_qs;
     QTest::newRow("308 to 200") << u"LinkOther(Moved308URL)"_qs << u"answered"_qs << 200
                                 << u"/ok?from=308"_qs << 1 << u"HEAD"_qs;
-    // 0.4 s a hop, and the timeout of 1 s holds for the whole chain.
+    // 0.6 s a hop, and the timeout of 1 s holds for the whole chain.
     QTest::newRow("a chain slower than the timeout, each hop within it")
-            << u"LinkOther(SlowChainURL)"_qs << u"timeout"_qs << 302 << u"/slowchain?n=0"_qs << 2
+            << u"LinkOther(SlowChainURL)"_qs << u"timeout"_qs << 302 << u"/slowchain?n=0"_qs << 1
             << u"HEAD"_qs;
     QTest::newRow("headers over 64 KiB")
             << u"LinkOther(BigHeaderURL)"_qs << u"headers-too-large"_qs << 0
