@@ -613,8 +613,7 @@ void tst_OkelWinDealer::jumpOpensWebAndMailOnly()
     QVERIFY(dealer.setLanguageChange(QStringLiteral("en")));
     QCOMPARE(dealer.getLinkAddress(OkelInterface::LinkBuy, {}), address);
     dealer.jumpLinkAddress(OkelInterface::LinkBuy, {});
-    QCOMPARE(catcher.opened,
-             opens ? QList<QUrl> { QUrl(address, QUrl::TolerantMode) } : QList<QUrl>());
+    QCOMPARE(OpenableAddresses::handed(catcher.opened), OpenableAddresses::expected(address, opens));
 }
 
 QTEST_MAIN(tst_OkelWinDealer)
