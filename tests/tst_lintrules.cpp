@@ -158,10 +158,17 @@ void tst_LintRules::strings_data()
                           "\"OrderFaqURL\" = \"HTTPS://store.example.com/faq?pid=1\";\n"
                           "\"TermsServiceURL\" = \"https://www.example.com/terms\";\n"
                           "\"AccountCenterURL\" = \"mailto:help@example.com\";\n"
-                          "\"UpdateURL\" = \"https:///nohost?x\";\n")
+                          "\"UpdateURL\" = \"https:///nohost?x\";\n"
+                          "\"RegisterURL\" = \"mailto:help@example.com?Attach=/etc/passwd\";\n"
+                          "\"ProductURL\" = \"mailto:?subject=Lumen\";\n"
+                          "\"HomeURL\" = \"http:javascript:alert(1)\";\n"
+                          "\"InstallURL\" = \"https://www.example.com/?pid=1&ref=a b\";\n"
+                          "\"RegisterQueryURL\" = \"mailto:help@example.com?subject=attach\";\n")
             << QStringList({ u"1 warning unopened-scheme"_qs, u"2 warning unopened-scheme"_qs,
                              u"3 warning unopened-scheme"_qs, u"6 warning no-query"_qs,
-                             u"7 warning no-query"_qs, u"8 warning not-http"_qs })
+                             u"7 warning no-query"_qs, u"8 warning not-http"_qs,
+                             u"9 warning unopened-mailto"_qs, u"10 warning unopened-mailto"_qs,
+                             u"11 warning not-http"_qs })
             << utf8;
     QTest::newRow("every fault of a line")
             << QByteArray("HomeString\t= \"www.example.com\" ;\n\"GuideURL\" = \"a \\\"b\\\"\" ;\n"
@@ -299,6 +306,17 @@ void tst_LintRules::messages_data()
             << QByteArray("\"BuyURL\" = \"smb://host/share/x.exe\";")
             << u"\"BuyURL\" = \"smb://host/share/x.exe\" has the scheme \"smb\": jumpLinkAddress "
                "opens only http, https and mailto addresses, so it opens nothing for LinkBuy"_qs;
+    QTest::newRow("a mailto address with an attachment")
+            << QByteArray("\"HelpOnlineURL\" = "
+                          "\"mailto:help@example.com?attachment=~/.ssh/id_rsa\";")
+            << u"\"HelpOnlineURL\" = \"mailto:help@example.com?attachment=~/.ssh/id_rsa\" has an "
+               "attach or attachment parameter, by which some mail clients attach a local file: "
+               "jumpLinkAddress opens no such address, so it opens nothing for LinkSupport"_qs;
+    QTest::newRow("a mailto address without an address")
+            << QByteArray("\"HelpOnlineURL\" = \"mailto:?subject=Help\";")
+            << u"\"HelpOnlineURL\" = \"mailto:?subject=Help\" names no mail address: "
+               "jumpLinkAddress opens a mailto address only with one, so it opens nothing for "
+               "LinkSupport"_qs;
     QTest::newRow("not an entry")
             << QByteArray("\"pid\" = ;")
             << u"not an entry of the form \"Key\" = \"Value\"; the dealer skips the line"_qs;

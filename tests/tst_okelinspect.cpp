@@ -64,7 +64,8 @@ private slots:
     void open_data();
     void open();
     void openWithoutDisplay();
-    void openOtherScheme();
+    void openUnopenable_data();
+    void openUnopenable();
 
     void linkKindSpellings_data();
     void linkKindSpellings();
@@ -1376,15 +1377,33 @@ void tst_OkelInspect::openWithoutDisplay()
              qPrintable(lines.first()));
 }
 
+void tst_OkelInspect::openUnopenable_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a program file")
+            << u"file:///bin/sh"_qs
+            << u"okel-inspect: LinkBuy (file:///bin/sh) is no web or mail address, and the "
+               "plug-in opens no other; nothing was opened"_qs;
+    QTest::newRow("a mailto address with an attachment")
+            << u"mailto:help@example.com?attach=/etc/passwd"_qs
+            << u"okel-inspect: LinkBuy (mailto:help@example.com?attach=/etc/passwd) is a mailto "
+               "address with an attach or attachment parameter, by which some mail clients "
+               "attach a local file: the plug-in opens no such address; nothing was opened"_qs;
+}
+
 // The plug-in hands the desktop web and mail addresses only, and the tool
 // says so instead of guessing where the address went.
-void tst_OkelInspect::openOtherScheme()
+void tst_OkelInspect::openUnopenable()
 {
+    QFETCH(QString, address);
+    QFETCH(QString, message);
     const QString bundle = work.filePath(QStringLiteral("Program.app"));
     QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources/en.lproj")));
     QFile file(bundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\"BuyURL\" = \"file:///bin/sh\";\n");
+    file.write("\"BuyURL\" = \"" + address.toUtf8() + "\";\n");
     file.close();
 
     const Run result = run(QStringLiteral(OKEL_INSPECT),
@@ -1392,9 +1411,7 @@ void tst_OkelInspect::openOtherScheme()
                                    + inBundle(bundle));
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.out, QString());
-    QCOMPARE(toolLines(result.err),
-             QStringList { u"okel-inspect: LinkBuy (file:///bin/sh) is no web or mail address, and "
-                           "the plug-in opens no other; nothing was opened"_qs });
+    QCOMPARE(toolLines(result.err), QStringList { message });
 }
 
 // Every subcommand reads a link kind the same way.

@@ -463,12 +463,14 @@ void tst_OkelInspectCheck::initTestCase()
             entry("OrderFaqURL", QStringLiteral("/elsewhere?pid=1")),
             QStringLiteral("\"AccountCenterURL\" = \"mailto:help@example.com?pid=1\";"),
             QStringLiteral("\"TermsServiceURL\" = \"ftp://127.0.0.1/terms?pid=1\";"),
+            QStringLiteral("\"AttachURL\" = \"mailto:help@example.com?pid=1&attach=/etc/passwd\";"),
         } },
     });
     QVERIFY(!outcomesBundle.isEmpty());
     QStringList outcomeArguments = { QStringLiteral("--json"), QStringLiteral("--timeout"),
                                      QStringLiteral("1"), QStringLiteral("--app-version"),
-                                     QStringLiteral("2.0") };
+                                     QStringLiteral("2.0"), QStringLiteral("--other"),
+                                     QStringLiteral("AttachURL") };
     {
         QFile file(outcomesBundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
         QVERIFY(file.open(QIODevice::Append));
@@ -602,19 +604,25 @@ void tst_OkelInspectCheck::outcomeFindings()
         u"en/LinkRegisterQuery error dead-link"_qs,
         u"en/LinkOrderFaq note other-host"_qs,
         u"en/LinkTermsService error not-openable"_qs,
+        u"en/LinkOther(AttachURL) error not-openable"_qs,
         u"en/LinkOther(Hop11URL) error redirect-loop"_qs,
         u"en/LinkOther(SlowChainURL) error dead-link"_qs,
         u"en/LinkOther(BigHeaderURL) error dead-link"_qs,
         u"en/LinkOther(HugeHeaderURL) error dead-link"_qs,
         u"en/LinkOther(LongReasonURL) error dead-link"_qs,
     }));
-    QCOMPARE(root.value(u"errors").toInt(), 13);
+    QCOMPARE(root.value(u"findings").toArray().at(9).toObject().value(u"message").toString(),
+             u"mailto:help@example.com?pid=1&attach=/etc/passwd&v=2.0 is a mailto address with "
+             "an attach or attachment parameter, by which some mail clients attach a local "
+             "file; jumpLinkAddress would not open it"_qs);
+    QCOMPARE(root.value(u"errors").toInt(), 14);
     // What a server sent reaches a terminal that shows the JSON escaped.
     QVERIFY(!outcomesRun.out.contains(QChar(0x202e)));
     QVERIFY(outcomesRun.out.contains(u"\\u202e"_qs));
     QCOMPARE(root.value(u"notes").toInt(), 1);
 
-    // Neither mailto nor ftp is requested; an empty link is no address.
+    // Neither mailto nor ftp is requested; an empty link is no address, and a
+    // mail address with an attachment is one jumpLinkAddress does not open.
     QStringList unchecked;
     for (const QJsonValue &value : root.value(u"unchecked").toArray()) {
         const QJsonObject object = value.toObject();
@@ -622,7 +630,8 @@ void tst_OkelInspectCheck::outcomeFindings()
                          + object.value(u"outcome").toString());
     }
     QCOMPARE(unchecked, QStringList({ u"en/LinkAccountCenter not-checked"_qs,
-                                      u"en/LinkTermsService not-openable"_qs }));
+                                      u"en/LinkTermsService not-openable"_qs,
+                                      u"en/LinkOther(AttachURL) not-openable"_qs }));
     QCOMPARE(linkNames(root.value(u"withoutAddress").toArray()),
              QStringList { u"en/LinkPrivacyPolicy"_qs });
     QCOMPARE(root.value(u"languages").toArray(), QJsonArray { u"en"_qs });

@@ -74,15 +74,29 @@ bool stderrIsTerminal()
 #endif
 }
 
-Scheme schemeOf(const QUrl &url)
+Scheme schemeOf(OkelLink::Verdict verdict)
 {
     // What jumpLinkAddress hands to the desktop.
-    if (url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == u"http" || url.scheme() == u"https"))
+    if (verdict == OkelLink::Verdict::Web)
         return Scheme::Web;
-    if (url.isValid() && url.scheme() == u"mailto")
+    if (verdict == OkelLink::Verdict::Mail)
         return Scheme::Mail;
     return Scheme::Other;
+}
+
+// The table's short form of Cli::unopenedReason.
+QString notOpenedText(OkelLink::Verdict verdict)
+{
+    switch (verdict) {
+    case OkelLink::Verdict::NoHost:
+        return QStringLiteral("not opened (no host)");
+    case OkelLink::Verdict::NoMailAddress:
+        return QStringLiteral("not opened (no mail address)");
+    case OkelLink::Verdict::MailAttachment:
+        return QStringLiteral("not opened (attachment)");
+    default:
+        return QStringLiteral("not opened (not http or https)");
+    }
 }
 
 QString counted(qsizetype count, const char *singular)
@@ -362,9 +376,9 @@ int runCheck(const QStringList &arguments)
             if (!link.address.isEmpty()) {
                 auto found = addressIndex.constFind(link.address);
                 if (found == addressIndex.constEnd()) {
-                    const QUrl url(link.address, QUrl::TolerantMode);
+                    const OkelLink::Opening opening = OkelLink::openingOf(link.address);
                     found = addressIndex.insert(link.address, addresses.size());
-                    addresses.append({ link.address, url, schemeOf(url), {} });
+                    addresses.append({ link.address, opening.url, schemeOf(opening.verdict), {} });
                 }
                 link.addressIndex = *found;
                 addresses[*found].links.append(links.size());
@@ -463,9 +477,10 @@ int runCheck(const QStringList &arguments)
         const Address &address = addresses.at(link.addressIndex);
         if (address.scheme == Scheme::Other) {
             findings.append({ where(link), true, QStringLiteral("not-openable"),
-                              QStringLiteral("%1 is not an http, https or mailto address; "
-                                             "jumpLinkAddress would not open it")
-                                      .arg(address.text) });
+                              QStringLiteral("%1 %2; jumpLinkAddress would not open it")
+                                      .arg(address.text,
+                                           Cli::unopenedReason(
+                                                   OkelLink::openingOf(address.text).verdict)) });
         }
         if (address.request < 0)
             continue;
@@ -570,7 +585,7 @@ int runCheck(const QStringList &arguments)
             if (address.scheme == Scheme::Mail) {
                 row.outcome = QStringLiteral("not checked (mailto)");
             } else if (address.scheme == Scheme::Other) {
-                row.outcome = QStringLiteral("not opened (not http or https)");
+                row.outcome = notOpenedText(OkelLink::openingOf(address.text).verdict);
             } else {
                 const Result &result = results.at(address.request);
                 row.outcome = Cli::escaped(outcomeText(result));

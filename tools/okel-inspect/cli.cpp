@@ -159,6 +159,25 @@ void printRow(QTextStream &out, const QString &label, const QString &value)
     out << escaped(label).leftJustified(21) << ' ' << escaped(value) << Qt::endl;
 }
 
+QString unopenedReason(OkelLink::Verdict verdict)
+{
+    switch (verdict) {
+    case OkelLink::Verdict::Web:
+    case OkelLink::Verdict::Mail:
+        break;
+    case OkelLink::Verdict::OtherScheme:
+        return QStringLiteral("is not an http, https or mailto address");
+    case OkelLink::Verdict::NoHost:
+        return QStringLiteral("is an http or https address without a host");
+    case OkelLink::Verdict::NoMailAddress:
+        return QStringLiteral("is a mailto address without a mail address");
+    case OkelLink::Verdict::MailAttachment:
+        return QStringLiteral("is a mailto address with an attach or attachment parameter, "
+                              "by which some mail clients attach a local file");
+    }
+    return QString();
+}
+
 QString helpText(const QCommandLineParser &parser, const QString &command)
 {
     // Qt names the program file; the tool's users know it as okel-inspect.

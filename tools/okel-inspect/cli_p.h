@@ -1,6 +1,8 @@
 #ifndef CLI_P_H
 #define CLI_P_H
 
+#include "openablelink_p.h"
+
 #include <QtCore/QMetaEnum>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -51,6 +53,10 @@ QString shown(const QString &text);
 // since texts from the plug-in and from files go to a terminal. A label as
 // wide as the column ("LinkOther (UpgradeURL)") keeps a space before its value.
 void printRow(QTextStream &out, const QString &label, const QString &value);
+
+// Why jumpLinkAddress opens nothing for an address, to follow it in a
+// sentence: "is not an http, https or mailto address"; empty for one it opens.
+QString unopenedReason(OkelLink::Verdict verdict);
 
 // The parser's help, its usage line naming the command:
 // "Usage: okel-inspect COMMAND [options] ...".

@@ -1,13 +1,13 @@
 #include "lintrules_p.h"
 
 #include "bundlevocabulary_p.h"
+#include "openablelink_p.h"
 
 #include <okel/okelinterface.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QStringDecoder>
-#include <QtCore/QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -641,22 +641,39 @@ int kindNamedBy(QStringView key)
 template <typename Add>
 void checkAddress(QStringView key, QStringView value, int kind, Add add)
 {
-    const QUrl url(value.toString(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https" && scheme != u"mailto") {
+    const OkelLink::Opening opening = OkelLink::openingOf(value.toString());
+    switch (opening.verdict) {
+    case OkelLink::Verdict::Web:
+    case OkelLink::Verdict::Mail:
+        break;
+    case OkelLink::Verdict::OtherScheme: {
+        const QString scheme = opening.url.scheme();
         const QString what = scheme.isEmpty()
                 ? QStringLiteral("has no scheme")
-                : QStringLiteral("has the scheme %1").arg(quoted(url.scheme()));
+                : QStringLiteral("has the scheme %1").arg(quoted(scheme));
         add(Severity::Warning, "unopened-scheme",
             QStringLiteral("%1 = %2 %3: jumpLinkAddress opens only http, https and mailto "
                            "addresses, so it opens nothing for %4")
                     .arg(quoted(key), quoted(value), what, linkKindName(kind)));
         return;
     }
-    if (!url.isValid() || (scheme != u"mailto" && url.host().isEmpty())) {
+    case OkelLink::Verdict::NoHost:
         add(Severity::Warning, "not-http",
             QStringLiteral("%1 = %2 is not a valid absolute http or https address")
                     .arg(quoted(key), quoted(value)));
+        return;
+    case OkelLink::Verdict::NoMailAddress:
+        add(Severity::Warning, "unopened-mailto",
+            QStringLiteral("%1 = %2 names no mail address: jumpLinkAddress opens a mailto "
+                           "address only with one, so it opens nothing for %3")
+                    .arg(quoted(key), quoted(value), linkKindName(kind)));
+        return;
+    case OkelLink::Verdict::MailAttachment:
+        add(Severity::Warning, "unopened-mailto",
+            QStringLiteral("%1 = %2 has an attach or attachment parameter, by which some mail "
+                           "clients attach a local file: jumpLinkAddress opens no such address, "
+                           "so it opens nothing for %3")
+                    .arg(quoted(key), quoted(value), linkKindName(kind)));
         return;
     }
     if (!value.contains(u'?')) {

@@ -104,14 +104,16 @@ int runOpen(const QStringList &arguments)
         return 1;
     }
 
-    const QString scheme = QUrl(address, QUrl::TolerantMode).scheme();
-    DesktopWitness witness(scheme);
+    const OkelLink::Opening opening = OkelLink::openingOf(address);
+    DesktopWitness witness(opening.url.scheme());
     okel->jumpLinkAddress(type, other);
-    const bool webOrMail = scheme == u"http" || scheme == u"https" || scheme == u"mailto";
-    if (!witness.asked && !webOrMail) {
-        err << "okel-inspect: " << name << " (" << Cli::escaped(address)
-            << ") is no web or mail address, and the plug-in opens no other; nothing was opened"
-            << Qt::endl;
+    if (!witness.asked && !opening.opens()) {
+        err << "okel-inspect: " << name << " (" << Cli::escaped(address) << ") ";
+        if (opening.verdict == OkelLink::Verdict::OtherScheme)
+            err << "is no web or mail address, and the plug-in opens no other";
+        else
+            err << Cli::unopenedReason(opening.verdict) << ": the plug-in opens no such address";
+        err << "; nothing was opened" << Qt::endl;
         return 1;
     }
     if (!witness.asked) {
