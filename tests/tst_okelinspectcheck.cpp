@@ -298,11 +298,17 @@ const QList<std::pair<const char *, const char *>> otherPages = {
     { "Head501URL", "/nohead501?pid=1" },
     { "Moved308URL", "/moved308?pid=1" },
     { "SlowChainURL", "/slowchain?n=1" },
+    { "BidiURL", "/bidi?pid=1" },
+};
+
+// Answers that cost the tool's network thread some work to take apart, in
+// a run of their own without a timeout to keep: on a loaded machine they
+// would hold up the timed rows.
+const QList<std::pair<const char *, const char *>> hostilePages = {
     { "BigHeaderURL", "/bigheader?n=70" },
     { "HugeHeaderURL", "/bigheader?n=128" },
     { "LongReasonURL", "/longreason?pid=1" },
     { "EndlessURL", "/endless?pid=1" },
-    { "BidiURL", "/bidi?pid=1" },
 };
 
 QStringList linkNames(const QJsonArray &links)
@@ -367,6 +373,7 @@ private:
     QString outcomesBundle;
     QString sharedBundle;
     ToolRun outcomesRun; // one run, shared by the outcome rows: it waits out a timeout
+    ToolRun hostileRun; // the rows of hostilePages
 };
 
 ToolRun tst_OkelInspectCheck::check(const QString &bundle, const QStringList &arguments,
@@ -474,12 +481,28 @@ void tst_OkelInspectCheck::initTestCase()
     {
         QFile file(outcomesBundle + QStringLiteral("/Contents/Resources/en.lproj/InfoPlist.strings"));
         QVERIFY(file.open(QIODevice::Append));
+        // Each on a host of its own, so that none waits for another's slot.
+        size_t port = 0;
         for (const auto &[key, target] : otherPages) {
-            file.write(entry(key, QString::fromLatin1(target)).toUtf8() + '\n');
+            file.write(QStringLiteral("\"%1\" = \"%2\";\n")
+                               .arg(QLatin1String(key),
+                                    server.urlOnOtherPort(port++, QString::fromLatin1(target)))
+                               .toUtf8());
             outcomeArguments << QStringLiteral("--other") << QString::fromLatin1(key);
         }
     }
     outcomesRun = check(outcomesBundle, outcomeArguments);
+
+    QStringList hostile = { QStringLiteral("\"pid\" = \"1\";") };
+    QStringList hostileArguments = { QStringLiteral("--json"), QStringLiteral("--app-version"),
+                                     QStringLiteral("2.0") };
+    for (const auto &[key, target] : hostilePages) {
+        hostile.append(entry(key, QString::fromLatin1(target)));
+        hostileArguments << QStringLiteral("--other") << QString::fromLatin1(key);
+    }
+    const QString hostileBundle = writeBundle(QStringLiteral("Hostile.app"), { { QStringLiteral("en"), hostile } });
+    QVERIFY(!hostileBundle.isEmpty());
+    hostileRun = check(hostileBundle, hostileArguments);
 
     // en and de give the same addresses; jp's buy page is gone. The support
     // page is written to, not requested.
@@ -569,14 +592,18 @@ void tst_OkelInspectCheck::outcomes()
     QFETCH(int, redirects);
     QFETCH(QString, method);
 
-    QCOMPARE(outcomesRun.exitCode, 1);
-    const QJsonObject root = parseJson(outcomesRun.out);
+    const bool isHostile = std::any_of(hostilePages.cbegin(), hostilePages.cend(), [&](const auto &page) {
+        return kind == u"LinkOther(%1)"_qs.arg(QLatin1String(page.first));
+    });
+    const ToolRun &run = isHostile ? hostileRun : outcomesRun;
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject root = parseJson(run.out);
     QJsonObject request;
     for (const QJsonValue &value : root.value(u"requests").toArray()) {
         if (linkNames(value.toObject().value(u"links").toArray()) == QStringList { u"en/"_qs + kind })
             request = value.toObject();
     }
-    QVERIFY2(!request.isEmpty(), qPrintable(outcomesRun.out));
+    QVERIFY2(!request.isEmpty(), qPrintable(run.out));
     QCOMPARE(request.value(u"outcome").toString(), outcome);
     if (status == 0)
         QVERIFY(request.value(u"status").isNull());
@@ -607,19 +634,21 @@ void tst_OkelInspectCheck::outcomeFindings()
         u"en/LinkOther(AttachURL) error not-openable"_qs,
         u"en/LinkOther(Hop11URL) error redirect-loop"_qs,
         u"en/LinkOther(SlowChainURL) error dead-link"_qs,
-        u"en/LinkOther(BigHeaderURL) error dead-link"_qs,
-        u"en/LinkOther(HugeHeaderURL) error dead-link"_qs,
-        u"en/LinkOther(LongReasonURL) error dead-link"_qs,
     }));
     QCOMPARE(root.value(u"findings").toArray().at(9).toObject().value(u"message").toString(),
              u"mailto:help@example.com?pid=1&attach=/etc/passwd&v=2.0 is a mailto address with "
              "an attach or attachment parameter, by which some mail clients attach a local "
              "file; jumpLinkAddress would not open it"_qs);
-    QCOMPARE(root.value(u"errors").toInt(), 14);
+    QCOMPARE(root.value(u"errors").toInt(), 11);
     // What a server sent reaches a terminal that shows the JSON escaped.
     QVERIFY(!outcomesRun.out.contains(QChar(0x202e)));
     QVERIFY(outcomesRun.out.contains(u"\\u202e"_qs));
     QCOMPARE(root.value(u"notes").toInt(), 1);
+    QCOMPARE(findingNames(parseJson(hostileRun.out)), QStringList({
+        u"en/LinkOther(BigHeaderURL) error dead-link"_qs,
+        u"en/LinkOther(HugeHeaderURL) error dead-link"_qs,
+        u"en/LinkOther(LongReasonURL) error dead-link"_qs,
+    }));
 
     // Neither mailto nor ftp is requested; an empty link is no address, and a
     // mail address with an attachment is one jumpLinkAddress does not open.
