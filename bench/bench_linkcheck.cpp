@@ -5,7 +5,10 @@
 //   1,000 to 40,000;
 // - the peak memory while servers send pages without end: no page is read
 //   past its status line, so the peak stays within a few tens of MiB (read,
-//   they take gigabytes in seconds).
+//   they take gigabytes in seconds);
+// - the time a link takes whose headers never end, with a timeout of 1 s:
+//   Qt's network thread keeps reading them after the request is aborted,
+//   and the check does not wait for it.
 #include "linkcheck_p.h"
 
 #include <QtCore/QCoreApplication>
@@ -58,6 +61,11 @@ private:
 
     static void serve(QTcpSocket *socket, const QByteArray &head)
     {
+        if (head.contains(" /endlessheaders")) {
+            socket->write("HTTP/1.1 200 OK\r\n");
+            endless(socket, "X-More: " + QByteArray(1000, 'm') + "\r\n");
+            return;
+        }
         if (!head.contains(" /endless")) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
             return;
@@ -67,12 +75,16 @@ private:
             return;
         }
         socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-        static const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n"
-                + QByteArray(64 * 1024, 'x') + "\r\n";
-        auto more = [socket] {
+        endless(socket, QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n");
+    }
+
+    // `piece` again and again, as fast as the client takes it.
+    static void endless(QTcpSocket *socket, const QByteArray &piece)
+    {
+        auto more = [socket, piece] {
             while (socket->state() == QAbstractSocket::ConnectedState
                    && socket->bytesToWrite() < 256 * 1024)
-                socket->write(chunk);
+                socket->write(piece);
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();
@@ -161,6 +173,21 @@ void endlessPages(benchmark::State &state)
     state.counters["peak_growth_MiB"] = double(growth) / 1024.0;
 }
 
+// One link whose headers never end, with a timeout of 1 s.
+void endlessHeaders(benchmark::State &state)
+{
+    LinkCheck::Options timed = options();
+    timed.timeoutMs = 1000;
+    const QList<QUrl> list = urls("/endlessheaders", 1);
+    for (auto _ : state) {
+        const QList<LinkCheck::Result> results = LinkCheck::run(list, timed, {});
+        if (results.value(0).outcome != LinkCheck::Outcome::Timeout) {
+            state.SkipWithError("headers without end did not time out");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(oneHost)
@@ -170,6 +197,10 @@ BENCHMARK(oneHost)
 BENCHMARK(endlessPages)
         ->Name("check/endless-pages/20")
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Last: the network thread it leaves reading runs to the end of the process.
+BENCHMARK(endlessHeaders)
+        ->Name("check/endless-headers/timeout-1s")
+        ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -197,7 +197,11 @@ private:
         } else if (path == u"/endless" && method == "HEAD") {
             respond(socket, method, 501, "Not Implemented");
         } else if (path == u"/endless") {
-            serveEndless(socket);
+            serveEndless(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                 "Transfer-Encoding: chunked\r\n\r\n",
+                         QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n");
+        } else if (path == u"/endlessheaders") {
+            serveEndless(socket, "HTTP/1.1 200 OK\r\n", "X-More: " + QByteArray(1000, 'm') + "\r\n");
         } else if (path == u"/bidi") {
             // A right-to-left override, raw: the address reads backwards.
             respond(socket, method, 302, "Found", "/ok?name=\xe2\x80\xaegnp.exe");
@@ -252,20 +256,18 @@ private:
             socket->disconnectFromHost();
     }
 
-    // A chunked page without end, written as fast as the client takes it,
-    // never faster, so that the server's memory stays small.
-    void serveEndless(QTcpSocket *socket)
+    // An answer without end, `head` and then `piece` again and again, written
+    // as fast as the client takes it, never faster, so that the server's
+    // memory stays small.
+    void serveEndless(QTcpSocket *socket, const QByteArray &head, const QByteArray &piece)
     {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
-                      "Transfer-Encoding: chunked\r\n\r\n");
-        static const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n"
-                + QByteArray(64 * 1024, 'x') + "\r\n";
+        socket->write(head);
         const int current = generation;
-        auto more = [this, socket, current] {
+        auto more = [this, socket, current, piece] {
             if (current != generation)
                 return;
             while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
-                socket->write(chunk);
+                socket->write(piece);
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, [this, current](qint64 bytes) {
             if (current == generation)
@@ -309,6 +311,12 @@ const QList<std::pair<const char *, const char *>> hostilePages = {
     { "HugeHeaderURL", "/bigheader?n=128" },
     { "LongReasonURL", "/longreason?pid=1" },
     { "EndlessURL", "/endless?pid=1" },
+};
+
+// Headers that never end, which only the link's time bounds, in a run of
+// their own: Qt's network thread is kept reading them.
+const QList<std::pair<const char *, const char *>> endlessHeaderPages = {
+    { "EndlessHeadersURL", "/endlessheaders?pid=1" },
 };
 
 QStringList linkNames(const QJsonArray &links)
@@ -374,6 +382,7 @@ private:
     QString sharedBundle;
     ToolRun outcomesRun; // one run, shared by the outcome rows: it waits out a timeout
     ToolRun hostileRun; // the rows of hostilePages
+    ToolRun endlessHeadersRun; // the rows of endlessHeaderPages
 };
 
 ToolRun tst_OkelInspectCheck::check(const QString &bundle, const QStringList &arguments,
@@ -504,6 +513,19 @@ void tst_OkelInspectCheck::initTestCase()
     QVERIFY(!hostileBundle.isEmpty());
     hostileRun = check(hostileBundle, hostileArguments);
 
+    QStringList endlessHeaders = { QStringLiteral("\"pid\" = \"1\";") };
+    QStringList endlessHeadersArguments = { QStringLiteral("--json"), QStringLiteral("--timeout"),
+                                            QStringLiteral("1"), QStringLiteral("--app-version"),
+                                            QStringLiteral("2.0") };
+    for (const auto &[key, target] : endlessHeaderPages) {
+        endlessHeaders.append(entry(key, QString::fromLatin1(target)));
+        endlessHeadersArguments << QStringLiteral("--other") << QString::fromLatin1(key);
+    }
+    const QString endlessHeadersBundle = writeBundle(QStringLiteral("EndlessHeaders.app"),
+                                                     { { QStringLiteral("en"), endlessHeaders } });
+    QVERIFY(!endlessHeadersBundle.isEmpty());
+    endlessHeadersRun = check(endlessHeadersBundle, endlessHeadersArguments);
+
     // en and de give the same addresses; jp's buy page is gone. The support
     // page is written to, not requested.
     QStringList english {
@@ -578,6 +600,9 @@ void tst_OkelInspectCheck::outcomes_data()
     QTest::newRow("a redirect with a bidirectional control")
             << u"LinkOther(BidiURL)"_qs << u"answered"_qs << 200 << u"/ok?name=\u202egnp.exe"_qs << 1
             << u"HEAD"_qs;
+    QTest::newRow("headers without end: the link's time bounds them")
+            << u"LinkOther(EndlessHeadersURL)"_qs << u"timeout"_qs << 0
+            << u"/endlessheaders?pid=1&v=2.0"_qs << 0 << u"HEAD"_qs;
     QTest::newRow("an endless page to GET: the status line is enough")
             << u"LinkOther(EndlessURL)"_qs << u"answered"_qs << 200 << u"/endless?pid=1&v=2.0"_qs
             << 0 << u"GET"_qs;
@@ -592,10 +617,13 @@ void tst_OkelInspectCheck::outcomes()
     QFETCH(int, redirects);
     QFETCH(QString, method);
 
-    const bool isHostile = std::any_of(hostilePages.cbegin(), hostilePages.cend(), [&](const auto &page) {
-        return kind == u"LinkOther(%1)"_qs.arg(QLatin1String(page.first));
-    });
-    const ToolRun &run = isHostile ? hostileRun : outcomesRun;
+    auto among = [&kind](const QList<std::pair<const char *, const char *>> &pages) {
+        return std::any_of(pages.cbegin(), pages.cend(), [&](const auto &page) {
+            return kind == u"LinkOther(%1)"_qs.arg(QLatin1String(page.first));
+        });
+    };
+    const ToolRun &run = among(hostilePages) ? hostileRun
+                       : among(endlessHeaderPages) ? endlessHeadersRun : outcomesRun;
     QCOMPARE(run.exitCode, 1);
     const QJsonObject root = parseJson(run.out);
     QJsonObject request;

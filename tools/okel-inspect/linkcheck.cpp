@@ -102,6 +102,18 @@ public:
         }
     }
 
+    ~Runner()
+    {
+        // Headers that never end keep Qt's network thread reading, a byte at
+        // a time, after their request was aborted, and the manager's
+        // destructor would wait seconds for it: after a timeout the manager
+        // is kept to the end of the process instead.
+        if (timedOut) {
+            static QList<QNetworkAccessManager *> kept;
+            kept.append(manager.release());
+        }
+    }
+
     QList<Result> exec()
     {
         schedule();
@@ -186,7 +198,7 @@ private:
         request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
         request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
         request.setRawHeader("Accept", "*/*");
-        QNetworkReply *reply = job->get ? manager.get(request) : manager.head(request);
+        QNetworkReply *reply = job->get ? manager->get(request) : manager->head(request);
         // Before the event loop runs again: what arrives of the page past this
         // stays in the socket until the request is ended.
         reply->setReadBufferSize(readBufferBytes);
@@ -225,7 +237,7 @@ private:
             if (from.running == 0 && from.waiting.empty()) {
                 // The host's connection stays open until Qt's cache lets it
                 // go, a few milliseconds on: its descriptor counts until then.
-                QTimer::singleShot(lingerMs, &manager, [this] {
+                QTimer::singleShot(lingerMs, &lingering, [this] {
                     --active;
                     schedule();
                 });
@@ -302,6 +314,7 @@ private:
             }
         } else if (hop.timedOut) {
             result.outcome = Outcome::Timeout;
+            timedOut = true;
         } else {
             result.detail = reply->errorString();
             switch (reply->error()) {
@@ -342,7 +355,9 @@ private:
     const Options options;
     const Progress progress;
     const int limit;
-    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    QObject lingering; // the timers of lingering connections end with the run
+    bool timedOut = false;
     QEventLoop loop;
     std::deque<Job> jobs; // stable addresses for the lambdas
     QHash<QString, Host> hosts;
