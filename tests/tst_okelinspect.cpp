@@ -280,6 +280,16 @@ void tst_OkelInspect::inspectWithoutLanguage_data()
     QTest::newRow("table") << QStringList() << why;
     QTest::newRow("JSON") << QStringList { u"--json"_qs } << why;
     QTest::newRow("with a language") << QStringList { u"--language"_qs, u"en"_qs } << QString();
+    // A language whose file is missing: every answer is empty, and the line says why.
+    QTest::newRow("a language without its folder")
+            << QStringList { u"--language"_qs, u"tw"_qs }
+            << u"okel-inspect: no product data for \"tw\": the bundle dealer reads "
+               "zh-Hant.lproj/InfoPlist.strings for \"tw\", which SAMPLE does not hold"_qs;
+    QTest::newRow("a language whose file is in a folder no code reads")
+            << QStringList { u"--language"_qs, u"cn"_qs, u"--bundle"_qs, u"BROKEN"_qs }
+            << u"okel-inspect: no product data for \"cn\": the bundle dealer reads "
+               "zh-Hans.lproj/InfoPlist.strings for \"cn\", which BROKEN does not hold; "
+               "zh_CN.lproj is there, which no language code reads"_qs;
 }
 
 // Without a language every answer is empty, and the tool says why.
@@ -288,9 +298,16 @@ void tst_OkelInspect::inspectWithoutLanguage()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
 
-    const Run result = run(QStringLiteral(OKEL_INSPECT), arguments + inBundle(sampleBundle));
+    // The last --bundle wins; SAMPLE and BROKEN stand for the bundles' Resources.
+    QStringList all = inBundle(sampleBundle) + arguments;
+    all.replaceInStrings(u"BROKEN"_qs, brokenBundle);
+    const Run result = run(QStringLiteral(OKEL_INSPECT), all);
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(toolLines(result.err), error.isEmpty() ? QStringList() : QStringList { error });
+    QCOMPARE(toolLines(result.err),
+             error.isEmpty() ? QStringList()
+                             : QStringList { QString(error)
+                                                     .replace(u"SAMPLE"_qs, sampleBundle + u"/Contents/Resources"_qs)
+                                                     .replace(u"BROKEN"_qs, brokenBundle + u"/Contents/Resources"_qs) });
 }
 
 // One line per fault class in broken-bundle, each at its line.

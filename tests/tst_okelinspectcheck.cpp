@@ -360,6 +360,7 @@ private slots:
     void parallelWithinHostLimit_data();
     void parallelWithinHostLimit();
     void list();
+    void noLinks();
     void manyAddresses_data();
     void manyAddresses();
     void boundedOutput();
@@ -881,6 +882,27 @@ void tst_OkelInspectCheck::parallelWithinHostLimit()
     QVERIFY(server.firstSilent >= 0 && server.lastSilentGone >= server.firstSilent);
     const qint64 span = server.lastSilentGone - server.firstSilent;
     QVERIFY2(span < boundMs, qPrintable(u"%1 ms"_qs.arg(span)));
+}
+
+// A language whose file lies in a folder no code reads: the bundle's fault,
+// named on its Resources folder with the folder the dealer reads.
+void tst_OkelInspectCheck::noLinks()
+{
+    const QString bundle = writeBundle(u"Misnamed.app"_qs, {
+        { u"en"_qs, { u"\"pid\" = \"1\";"_qs } },
+        { u"zh_CN"_qs, { u"\"pid\" = \"1\";"_qs, u"\"BuyURL\" = \"%1\";"_qs.arg(server.url(u"/ok?pid=1"_qs)) } },
+    });
+    QVERIFY(!bundle.isEmpty());
+    const ToolRun result = check(bundle, { u"--json"_qs, u"--language"_qs, u"cn"_qs });
+    QCOMPARE(result.exitCode, 1);
+    const QJsonArray findings = parseJson(result.out).value(u"findings").toArray();
+    QCOMPARE(findingNames(parseJson(result.out)),
+             QStringList({ u"cn error missing-language"_qs,
+                           bundle + u"/Contents/Resources error no-links"_qs }));
+    QCOMPARE(findings.at(1).toObject().value(u"message").toString(),
+             u"no link of cn has an address; the bundle dealer reads zh-Hans.lproj/InfoPlist.strings "
+             "for \"cn\", which "_qs + bundle + u"/Contents/Resources does not hold; zh_CN.lproj is "
+             "there, which no language code reads"_qs);
 }
 
 void tst_OkelInspectCheck::list()

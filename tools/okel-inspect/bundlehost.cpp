@@ -276,6 +276,7 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
         environment.remove(QLatin1String(missingResourcesVariable));
     else
         environment.insert(QLatin1String(missingResourcesVariable), Cli::escaped(resources));
+    environment.insert(QLatin1String(bundleResourcesVariable), resources);
     process.setProcessEnvironment(environment);
     QStringList childArguments = arguments;
     childArguments.insert(qMin<qsizetype>(1, childArguments.size()), QStringLiteral("--plugin=") + plugin);

@@ -497,12 +497,20 @@ int runCheck(const QStringList &arguments)
         }
     }
     if (addresses.isEmpty()) {
-        findings.append({ host.fileName(), true, QStringLiteral("no-links"),
-                          languages.isEmpty()
-                                  ? QStringLiteral("the plug-in lists no language, so there is "
-                                                   "no link to check")
-                                  : QStringLiteral("no link of %1 has an address")
-                                            .arg(languages.join(QStringLiteral(", "))) });
+        // A bundle's own fault, named on its folder with the folder the dealer reads.
+        QString message = languages.isEmpty()
+                ? QStringLiteral("the plug-in lists no language, so there is no link to check")
+                : QStringLiteral("no link of %1 has an address").arg(languages.join(QStringLiteral(", ")));
+        if (host.readsBundle()) {
+            for (const QString &code : languages) {
+                const QString hint = listed.contains(code) ? QString()
+                                                           : PluginHost::missingLanguageHint(code);
+                if (!hint.isEmpty())
+                    message += QStringLiteral("; ") + hint;
+            }
+        }
+        findings.append({ host.readsBundle() ? PluginHost::bundleResources() : host.fileName(), true,
+                          QStringLiteral("no-links"), message });
     }
     const qsizetype errors = std::count_if(findings.cbegin(), findings.cend(),
                                            [](const Finding &finding) { return finding.error; });

@@ -17,5 +17,8 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
 // Set by runInBundle for the host it starts when the bundle has no Resources
 // folder: the folder's name, which the host reports if its dealer reads one.
 inline constexpr char missingResourcesVariable[] = "OKEL_INSPECT_MISSING_RESOURCES";
+// Set by runInBundle: the bundle's Resources folder as the user named it,
+// for the host to name in what it says.
+inline constexpr char bundleResourcesVariable[] = "OKEL_INSPECT_BUNDLE_RESOURCES";
 
 #endif // COMMANDS_P_H

@@ -2,6 +2,8 @@
 #include "commands_p.h"
 #include "pluginhost_p.h"
 
+#include "bundlevocabulary_p.h"
+
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
@@ -72,6 +74,15 @@ int runInspect(const QStringList &arguments)
         if (!languages.isEmpty())
             err << " (data for " << Cli::escaped(languages.join(QStringLiteral(", "))) << ')';
         err << Qt::endl;
+    } else if (host.readsBundle()) {
+        // Every answer would be empty, as lint and check explain.
+        const QString code = parser.value(hostOptions.language);
+        const QString hint = languages.contains(code) || !OkelBundle::isLanguageCode(code)
+                ? QString() : PluginHost::missingLanguageHint(code);
+        if (!hint.isEmpty()) {
+            err << "okel-inspect: no product data for \"" << Cli::escaped(code) << "\": "
+                << Cli::escaped(hint) << Qt::endl;
+        }
     }
 
     if (parser.isSet(jsonOption)) {

@@ -4,6 +4,11 @@
 
 #include "commands_p.h"
 
+#include "lintrules_p.h"
+
+#include "bundlevocabulary_p.h"
+#include "stringsfile_p.h"
+
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
@@ -114,7 +119,8 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     // line matters only where the plug-in's dealer reads a bundle: until a
     // language is given, the Windows dealer answers "0" for the main product
     // id, and a bundle dealer, which has read no string file yet, nothing.
-    if (okel->getMainPID().isEmpty()) {
+    host.setReadsBundle(okel->getMainPID().isEmpty());
+    if (host.readsBundle()) {
         const QString missing = qEnvironmentVariable(missingResourcesVariable);
         const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                                   + QStringLiteral("/../Resources"));
@@ -135,6 +141,42 @@ OkelInterface *HostOptions::load(const QCommandLineParser &parser, PluginHost &h
     if (parser.isSet(stid))
         okel->setStid(parser.value(stid));
     return okel;
+}
+
+QString PluginHost::bundleResources()
+{
+    const QString named = qEnvironmentVariable(bundleResourcesVariable);
+    if (!named.isEmpty())
+        return QDir::cleanPath(named);
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"));
+}
+
+QString PluginHost::missingLanguageHint(const QString &code)
+{
+    const QString resources = bundleResources();
+    const QString folder = OkelBundle::folderOfCode(code);
+    if (OkelStringsFile::probe(OkelBundle::stringsFilePath(resources, folder))
+        == OkelStringsFile::Status::Read)
+        return QString();
+    QString hint = QStringLiteral("the bundle dealer reads %1.lproj/InfoPlist.strings for \"%2\", "
+                                  "which %3 does not hold")
+                           .arg(folder, code, resources);
+    QStringList near;
+    const QStringList folders = QDir(resources).entryList({ QStringLiteral("*.lproj") },
+                                                          QDir::Dirs | QDir::NoDotAndDotDot,
+                                                          QDir::Name);
+    for (const QString &name : folders) {
+        const QString stem = name.chopped(6);
+        if (stem != folder && OkelLint::intendedFolder(stem) == folder
+            && OkelStringsFile::probe(OkelBundle::stringsFilePath(resources, stem))
+                    != OkelStringsFile::Status::Missing)
+            near.append(name);
+    }
+    if (!near.isEmpty()) {
+        hint += QStringLiteral("; %1 is there, which no language code reads")
+                        .arg(near.join(QStringLiteral(", ")));
+    }
+    return hint;
 }
 
 QMetaEnum PluginHost::linkType() const

@@ -29,9 +29,26 @@ public:
     // LinkType as the loaded object's own meta-object has it.
     QMetaEnum linkType() const;
 
+    // Whether the plug-in's dealer reads a bundle: until a language is set,
+    // the Windows dealer answers "0" for the main product id, a bundle
+    // dealer nothing. Set by HostOptions::load.
+    bool readsBundle() const { return bundleDealer; }
+    void setReadsBundle(bool reads) { bundleDealer = reads; }
+
+    // The Resources folder that a bundle dealer here reads, by the path the
+    // user knows it by (the host bundle's own is a link to it, or a copy).
+    static QString bundleResources();
+
+    // Why a bundle dealer has no data for the language code, in words that
+    // go after a colon: the folder it reads for it, which the bundle does
+    // not hold, and any folder there that looks meant for it. Empty when
+    // the bundle holds that folder's string file.
+    static QString missingLanguageHint(const QString &code);
+
 private:
     QPluginLoader loader;
     QObject *root = nullptr;
+    bool bundleDealer = false;
 };
 
 // The options by which a command plays the host: which plug-in to load and
