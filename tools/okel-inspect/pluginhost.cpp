@@ -155,7 +155,9 @@ QString PluginHost::missingLanguageHint(const QString &code)
 {
     const QString resources = bundleResources();
     const QString folder = OkelBundle::folderOfCode(code);
-    if (OkelStringsFile::probe(OkelBundle::stringsFilePath(resources, folder))
+    // Without the folder at all, load() has said so already.
+    if (!QFileInfo(resources).isDir()
+        || OkelStringsFile::probe(OkelBundle::stringsFilePath(resources, folder))
         == OkelStringsFile::Status::Read)
         return QString();
     QString hint = QStringLiteral("the bundle dealer reads %1.lproj/InfoPlist.strings for \"%2\", "

@@ -42,7 +42,7 @@ public:
     // Why a bundle dealer has no data for the language code, in words that
     // go after a colon: the folder it reads for it, which the bundle does
     // not hold, and any folder there that looks meant for it. Empty when
-    // the bundle holds that folder's string file.
+    // the bundle holds that folder's string file, or has no Resources.
     static QString missingLanguageHint(const QString &code);
 
 private:
