@@ -13,6 +13,7 @@
 #   ./dev.sh fuzz [SECONDS]  every fuzz target for SECONDS each, default 60 (build-fuzz/)
 #   ./dev.sh bench    build and run the benchmarks, pinned to one core (OKEL_BENCH_CORE,
 #                     default 0), also in the -O2 and clang builds (build-o2/, build-clang/)
+#   ./dev.sh bench --check   the paired-round ratios against bench/limits.txt (build/)
 #   ./dev.sh docs     the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
 #   ./dev.sh abi      the installed library's binary interface against abi/<platform>/ (build-abi/)
 #   ./dev.sh abi --update   rewrite that baseline from this build
@@ -224,6 +225,11 @@ fuzz() {
 # also times the 15 B and 1 KiB calls against AES-NI, as this one does. Each
 # run ends with its table of ratios.
 bench() {
+    if [ "${1:-}" = --check ]; then
+        [ $# -eq 1 ] || { echo "usage: $0 bench --check" >&2; exit 2; }
+        bench_check
+        return
+    fi
     local core=${OKEL_BENCH_CORE:-0} software='~0x200020200000000'
     # Executables are laid out as installed, in bin/ of each build.
     local aes=bin/bench_aescodec
@@ -252,6 +258,45 @@ bench() {
     echo
     echo "== okel-inspect check against a loopback server: addresses on one host, endless pages"
     taskset -c "$core" "$build_dir/bin/bench_linkcheck"
+}
+
+# ./dev.sh bench --check: the ratios of the paired rounds (both sides
+# alternate, on the thread's CPU time, the median of the rounds) against the
+# failing limits in bench/limits.txt, one per row, each with its reason.
+# Ratios only, never times, so that a slower or busier machine passes alike;
+# a row that is missing from the run fails too. Runs in build/, which the
+# plain suite has built, with the benchmarks added: nothing else rebuilds.
+bench_check() {
+    local core=${OKEL_BENCH_CORE:-0} limits=bench/limits.txt dir=$build_dir/bench-check
+    configure "$build_dir" -DOKEL_BUILD_BENCHMARKS=ON
+    cmake --build "$build_dir" --parallel --target bench_stringsfile bench_aescodec
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    taskset -c "$core" "$build_dir/bench/bench_stringsfile/Contents/MacOS/bench_stringsfile" \
+        --benchmark_filter='^paired/' --ratios="$dir/bench_stringsfile.txt" >"$dir/bench_stringsfile.log" 2>&1 || true
+    taskset -c "$core" "$build_dir/bin/bench_aescodec" --benchmark_filter='^paired-naive/' \
+        --ratios="$dir/bench_aescodec.txt" >"$dir/bench_aescodec.log" 2>&1 || true
+    local program row bound limit rest ratio failed=()
+    printf '%-18s %-44s %8s  %s\n' program row ratio limit
+    while read -r program row bound limit rest; do
+        [[ -z $program || $program == \#* ]] && continue
+        ratio=$(awk -v row="$row" '$1 == row { print $2 }' "$dir/$program.txt" 2>/dev/null)
+        local verdict=ok
+        if [ -z "$ratio" ]; then
+            verdict="FAILED (not measured; see $dir/$program.log)"
+        elif ! awk -v r="$ratio" -v b="$bound" -v l="$limit" \
+                'BEGIN { exit !((b == "<=" && r <= l) || (b == ">=" && r >= l)) }'; then
+            verdict=FAILED
+        fi
+        printf '%-18s %-44s %8s  %s %s  %s\n' "$program" "$row" "${ratio:--}" "$bound" "$limit" "$verdict"
+        [ "$verdict" = ok ] || failed+=("$program $row")
+    done <"$limits"
+    if [ ${#failed[@]} -ne 0 ]; then
+        local IFS=,
+        echo "bench --check: outside its limit in $limits: ${failed[*]}" >&2
+        return 1
+    fi
+    echo "bench --check: every ratio within its limit ($limits)"
 }
 
 # ./dev.sh docs: the API reference of the public headers. Doxygen's warnings
@@ -367,6 +412,7 @@ usage: $0 COMMAND [options]
   windows-qt       build Qt for MinGW-w64 into its cache where it is missing (test --windows does so too)
   fuzz [SECONDS]   every fuzz target for SECONDS each, default 60 (build-fuzz/)
   bench            the benchmarks, pinned to one core (OKEL_BENCH_CORE, default 0)
+  bench --check    the paired-round ratios against the limits in bench/limits.txt (build/)
   docs             the API reference with Doxygen, warnings as errors (build-docs/docs/html/)
   abi [--update]   the installed library's binary interface against abi/<platform>/; --update rewrites it
   screenshot       regenerate examples/aboutbox/aboutbox.png (offscreen)

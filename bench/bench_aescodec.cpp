@@ -556,7 +556,19 @@ public:
             std::printf("%-38s growth %.2f MiB, %.3f x the text\n", name.substr(7).c_str(),
                         value(counters, "growth_MiB"), value(counters, "growth_per_text"));
         }
+        if (!ratiosPath.empty()) {
+            // One "name ratio" line per paired benchmark, for ./dev.sh bench --check.
+            if (FILE *file = std::fopen(ratiosPath.c_str(), "w")) {
+                for (const auto &[name, counters] : results) {
+                    if (name.rfind("paired", 0) == 0)
+                        std::fprintf(file, "%s %.4f\n", name.c_str(), value(counters, "ratio"));
+                }
+                std::fclose(file);
+            }
+        }
     }
+
+    std::string ratiosPath;
 
 private:
     static double value(const benchmark::UserCounters &counters, const char *key)
@@ -573,11 +585,23 @@ private:
 
 int main(int argc, char **argv)
 {
+    // --ratios=FILE: the paired rounds' ratios written to FILE as well.
+    constexpr char ratiosOption[] = "--ratios=";
+    std::string ratiosPath;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], ratiosOption, sizeof(ratiosOption) - 1) != 0)
+            continue;
+        ratiosPath = argv[i] + sizeof(ratiosOption) - 1;
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     registerAll();
     RatioReporter reporter;
+    reporter.ratiosPath = ratiosPath;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -24,16 +24,19 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 extern char **environ;
 
@@ -224,6 +227,149 @@ void lint(benchmark::State &state, const Case &row, qsizetype size)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// Paired rounds (paired/...), as in bench_aescodec: each iteration is one
+// round that times a batch of the baseline's calls and then the same batch
+// of the measured work, on the CPU time of this thread. A busy machine slows
+// both halves of a round alike, so the median of the rounds' ratios holds
+// where the times drift; ./dev.sh bench --check compares it with its limit.
+double threadNanoseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Baseline, typename Measured>
+void pairedRounds(benchmark::State &state, int calls, Baseline &&baseline, Measured &&measured)
+{
+    // One untimed call each, so that first-touch costs fall outside.
+    if (!baseline() || !measured()) {
+        state.SkipWithError("the file's entries were not read");
+        return;
+    }
+    std::vector<double> baselineNs;
+    std::vector<double> measuredNs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double start = threadNanoseconds();
+        for (int k = 0; k < calls; ++k)
+            baseline();
+        const double middle = threadNanoseconds();
+        for (int k = 0; k < calls; ++k)
+            measured();
+        const double end = threadNanoseconds();
+        baselineNs.push_back((middle - start) / calls);
+        measuredNs.push_back((end - middle) / calls);
+        ratios.push_back((end - middle) / (middle - start));
+    }
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["measured_us"] = median(measuredNs) / 1e3;
+    state.counters["baseline_us"] = median(baselineNs) / 1e3;
+    state.counters["ratio"] = median(ratios);
+    // The middle half of the rounds' ratios, to show how steady the run was.
+    state.counters["ratio_q1"] = sorted[sorted.size() / 4];
+    state.counters["ratio_q3"] = sorted[(3 * sorted.size()) / 4];
+}
+
+// What reading a file as the dealer's reader does costs at least: read,
+// decode, and every entry found. The lint cannot do less, as it judges the
+// lines by that reader.
+bool readEntries(const QString &path)
+{
+    QByteArray bytes;
+    if (OkelStringsFile::readBytes(path, &bytes) != OkelStringsFile::Status::Read)
+        return false;
+    const QString text = OkelStringsFile::decode(bytes);
+    qsizetype entries = 0;
+    OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
+        entries += match.isEntry;
+    });
+    benchmark::DoNotOptimize(entries);
+    return entries > 0;
+}
+
+// The lint's work, as lint/ measures it.
+bool lintWork(const QString &path)
+{
+    QByteArray bytes;
+    if (OkelStringsFile::readBytes(path, &bytes) != OkelStringsFile::Status::Read)
+        return false;
+    const QString text = OkelStringsFile::decode(bytes);
+    const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text);
+    qsizetype entries = 0;
+    OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
+        entries += match.isEntry;
+    });
+    benchmark::DoNotOptimize(entries);
+    benchmark::DoNotOptimize(check.findings.size());
+    return entries > 0;
+}
+
+// Reading and decoding alone, as read/ measures it.
+bool readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
+    benchmark::DoNotOptimize(text.data());
+    return !text.isEmpty();
+}
+
+// Calls per round: a round takes a millisecond or more per side, so that the
+// clock's own cost does not count.
+int callsFor(qsizetype size)
+{
+    return int(qMax<qsizetype>(1, MB / qMax<qsizetype>(size, 1)));
+}
+
+// paired/lint/<file>: the lint's work against the dealer's reading.
+void pairedLint(benchmark::State &state, const Case &row, qsizetype size)
+{
+    const QString path = pathOf(row.folder);
+    pairedRounds(state, callsFor(size), [&] { return readEntries(path); },
+                 [&] { return lintWork(path); });
+}
+
+// paired/change/<file>: a language change against reading and decoding.
+void pairedChange(benchmark::State &state, const Case &row, qsizetype size)
+{
+    const QString path = pathOf(row.folder);
+    const QString code = QString::fromLatin1(row.code);
+    OkelMacDealer dealer;
+    pairedRounds(state, callsFor(size), [&] { return readText(path); }, [&] {
+        dealer.setLanguageChange(code);
+        return !dealer.getLinkAddress(4, QString()).isEmpty();
+    });
+}
+
+// paired/crafted/<file>: a language change to a crafted file against one to
+// the ordinary UTF-8 file of the same size.
+void pairedCrafted(benchmark::State &state, const Case &row)
+{
+    OkelMacDealer ordinary;
+    OkelMacDealer crafted;
+    const QString code = QString::fromLatin1(row.code);
+    pairedRounds(state, 1, [&] {
+        ordinary.setLanguageChange(QStringLiteral("it"));
+        return !ordinary.getLinkAddress(4, QString()).isEmpty();
+    }, [&] {
+        crafted.setLanguageChange(code);
+        return !crafted.getLinkAddress(4, QString()).isEmpty();
+    });
+}
+
 // Files at the size limit for the memory measures.
 struct MemoryCase
 {
@@ -407,6 +553,12 @@ public:
             if (run.error_occurred)
                 continue;
             const std::string name = run.run_name.str();
+            if (name.rfind("paired/", 0) == 0) {
+                // Without the "/iterations:N" that fixed rounds add.
+                if (run.run_type == Run::RT_Iteration)
+                    paired[run.run_name.function_name] = run.counters;
+                continue;
+            }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 nanoseconds[name] = run.GetAdjustedRealTime();
                 medians.insert(name);
@@ -431,6 +583,30 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        if (!paired.empty()) {
+            std::printf("\nPaired rounds, CPU time of the thread, median of the rounds: lint = the "
+                        "lint's work / the dealer's reading (read, decode, entries); change = "
+                        "language change / (read + decode); crafted = language change to the "
+                        "file / to typical-1MB-utf8\n");
+            std::printf("%-46s %12s %12s %7s  %s\n", "benchmark", "measured us", "baseline us",
+                        "ratio", "middle half of rounds");
+            for (const auto &[name, counters] : paired) {
+                std::printf("%-46s %12.1f %12.1f %7.2f  %.2f-%.2f\n", name.c_str(),
+                            double(counters.at("measured_us")), double(counters.at("baseline_us")),
+                            double(counters.at("ratio")), double(counters.at("ratio_q1")),
+                            double(counters.at("ratio_q3")));
+            }
+        }
+        if (!ratiosPath.empty()) {
+            // One "name ratio" line per paired benchmark, for ./dev.sh bench --check.
+            if (FILE *file = std::fopen(ratiosPath.c_str(), "w")) {
+                for (const auto &[name, counters] : paired)
+                    std::fprintf(file, "%s %.4f\n", name.c_str(), double(counters.at("ratio")));
+                std::fclose(file);
+            }
+        }
+        if (nanoseconds.empty())
+            return;
         std::printf("\nRatios in this run (times in microseconds per call)\n");
         std::printf("%-58s %12s %12s %7s %7s\n", "measure", "time", "baseline", "ratio", "target");
         const auto row = [this](const std::string &label, const std::string &measured,
@@ -488,6 +664,7 @@ public:
     }
 
     std::map<std::string, qsizetype> sizes;
+    std::string ratiosPath;
 
 private:
     std::map<std::string, double> nanoseconds; // in each run's unit, here microseconds
@@ -495,6 +672,7 @@ private:
     std::map<std::string, std::pair<double, double>> tools;
     std::map<std::string, std::map<std::string, double>> pairs;
     std::set<std::string> medians;
+    std::map<std::string, benchmark::UserCounters> paired;
 };
 
 } // namespace
@@ -515,11 +693,23 @@ int main(int argc, char **argv)
         std::printf("%ld\n", measureInChild("cz", qstrcmp(argv[1] + sizeof(childOption) - 1, "lint") == 0));
         return 0;
     }
+    // --ratios=FILE: the paired rounds' ratios written to FILE as well.
+    constexpr char ratiosOption[] = "--ratios=";
+    std::string ratiosPath;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], ratiosOption, sizeof(ratiosOption) - 1) != 0)
+            continue;
+        ratiosPath = argv[i] + sizeof(ratiosOption) - 1;
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
     RatioReporter reporter;
+    reporter.ratiosPath = ratiosPath;
     for (const MemoryCase &row : memoryCases) {
         benchmark::RegisterBenchmark((std::string("memory/change/") + row.name).c_str(),
                 [&row](benchmark::State &s) { peakMemory(s, row, false); })->Iterations(1);
@@ -559,6 +749,25 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("lint/") + row.name).c_str(),
                 [&row, size](benchmark::State &s) { lint(s, row, size); })
                 ->Unit(benchmark::kMicrosecond);
+    }
+    // Seven rounds each: enough for a median that one slow round cannot move.
+    constexpr int rounds = 7;
+    for (const Case &row : cases) {
+        const std::string name = row.name;
+        const qsizetype size = reporter.sizes.at(name);
+        benchmark::RegisterBenchmark(("paired/lint/" + name).c_str(),
+                [&row, size](benchmark::State &s) { pairedLint(s, row, size); })
+                ->Iterations(rounds)->Unit(benchmark::kMillisecond);
+        if (name.rfind("typical-", 0) == 0 && name.find("utf16") != std::string::npos) {
+            benchmark::RegisterBenchmark(("paired/change/" + name).c_str(),
+                    [&row, size](benchmark::State &s) { pairedChange(s, row, size); })
+                    ->Iterations(rounds)->Unit(benchmark::kMillisecond);
+        }
+        if (name.rfind("crafted-", 0) == 0) {
+            benchmark::RegisterBenchmark(("paired/crafted/" + name).c_str(),
+                    [&row](benchmark::State &s) { pairedCrafted(s, row); })
+                    ->Iterations(rounds)->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

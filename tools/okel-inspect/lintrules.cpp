@@ -10,6 +10,7 @@
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace OkelLint {
@@ -25,7 +26,9 @@ enum class Concern {
 
 // Keeps up to `limit` findings shown, and as many summarized; the one shown
 // after them ends the file's check. Summarized findings are counted by line
-// for the bundle's one "other-uses" note.
+// for the bundle's one "other-uses" note. A message is given as a function
+// that makes it, called only for a finding that is kept: a file of many
+// entries the dealer does not use is counted, not written out.
 class Collector
 {
 public:
@@ -33,7 +36,9 @@ public:
 
     bool stopped() const { return full; }
 
-    void add(int line, Severity severity, const char *check, const QString &message,
+    // `message` is the text, or a function returning it.
+    template <typename Message>
+    void add(int line, Severity severity, const char *check, Message &&message,
              Concern concern = Concern::Dealer)
     {
         if (full)
@@ -45,7 +50,8 @@ public:
             }
             if (summarizedKept < limit) {
                 ++summarizedKept;
-                findings.append({ line, severity, QString::fromLatin1(check), message, true });
+                findings.append({ line, severity, QString::fromLatin1(check), textOf(message),
+                                  true });
             }
             return;
         }
@@ -60,7 +66,7 @@ public:
             return;
         }
         ++shown;
-        findings.append({ line, severity, QString::fromLatin1(check), message });
+        findings.append({ line, severity, QString::fromLatin1(check), textOf(message) });
     }
 
     void takeInto(FileCheck *result)
@@ -70,6 +76,15 @@ public:
     }
 
 private:
+    template <typename Message>
+    static QString textOf(Message &&message)
+    {
+        if constexpr (std::is_invocable_v<Message>)
+            return message();
+        else
+            return message;
+    }
+
     QList<Finding> findings;
     Scope scope;
     qsizetype limit;
@@ -106,15 +121,39 @@ int linkKindOf(QStringView key)
     return meaning.role == OkelBundle::KeyRole::Link ? meaning.linkKind : -1;
 }
 
+// Whether `key`, of `letters` characters other than spaces, is `known` but
+// for letter case and spaces. Run on every entry, so it compares in place
+// instead of making a copy without spaces.
+bool missesOnlyByCaseOrSpaces(QStringView key, qsizetype letters, QStringView known)
+{
+    if (letters != known.size())
+        return false;
+    qsizetype at = 0;
+    for (const QChar c : known) {
+        while (key.at(at) == u' ')
+            ++at;
+        const QChar k = key.at(at++);
+        if (k != c && k.toCaseFolded() != c.toCaseFolded())
+            return false;
+    }
+    return true;
+}
+
 // The recognised key that `key` misses only by letter case or spaces.
 QString nearMissOf(QStringView key)
 {
     static const QList<QStringView> known = OkelBundle::recognisedKeys();
-    QString squeezed = key.toString();
-    squeezed.remove(u' ');
+    static const auto sizes = std::minmax_element(
+            known.cbegin(), known.cend(),
+            [](QStringView a, QStringView b) { return a.size() < b.size(); });
+    // Most keys are rejected by their size alone.
+    if (key.size() < sizes.first->size())
+        return QString();
+    const qsizetype letters = key.size() - key.count(u' ');
+    if (letters < sizes.first->size() || letters > sizes.second->size())
+        return QString();
     for (QStringView candidate : known) {
-        if (squeezed.size() == candidate.size()
-            && QStringView(squeezed).compare(candidate, Qt::CaseInsensitive) == 0)
+        if (missesOnlyByCaseOrSpaces(key, letters, candidate))
             return candidate.toString();
     }
     return QString();
@@ -265,15 +304,18 @@ QString encodingOf(QByteArrayView bytes)
 void commentMask(QStringView line, bool *inBlock, QList<bool> *mask)
 {
     mask->fill(false, line.size() + 1);
+    // Written through the pointer: indexing the list checks for sharing at
+    // every character.
+    bool *masked = mask->data();
     bool inLineComment = false;
     bool inQuote = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
-        (*mask)[i] = *inBlock || inLineComment;
+        masked[i] = *inBlock || inLineComment;
         if (*inBlock) {
             if (c == u'*' && next == u'/') {
-                (*mask)[i + 1] = true;
+                masked[i + 1] = true;
                 *inBlock = false;
                 ++i;
             }
@@ -287,17 +329,17 @@ void commentMask(QStringView line, bool *inBlock, QList<bool> *mask)
         } else if (c == u'"') {
             inQuote = true;
         } else if (c == u'/' && next == u'*') {
-            (*mask)[i] = true;
+            masked[i] = true;
             *inBlock = true;
             ++i;
             if (i < line.size())
-                (*mask)[i] = true;
+                masked[i] = true;
         } else if (c == u'/' && next == u'/') {
-            (*mask)[i] = true;
+            masked[i] = true;
             inLineComment = true;
         }
     }
-    (*mask)[line.size()] = *inBlock || inLineComment;
+    masked[line.size()] = *inBlock || inLineComment;
 }
 
 // A line ending in "=" is the first line of an entry spread over lines, as
@@ -460,7 +502,7 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
     if (second)
         concern = qMin(concern, concernOf(second->key.text, second->value.text));
     bool found = false;
-    auto add = [&](const char *check, const QString &message) {
+    auto add = [&](const char *check, auto &&message) {
         findings->add(line, Severity::Error, check, message, concern);
         found = true;
     };
@@ -474,23 +516,27 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
     // No "=", or nothing after it: there is no entry to say more about.
     if (!entry.hasEquals || (!entry.value.quoted && entry.value.text.isEmpty())) {
         if (!spread)
-            add("not-an-entry", QStringLiteral("not an entry of the form \"Key\" = \"Value\"")
-                                        + skipped);
+            add("not-an-entry", [&] {
+                return QStringLiteral("not an entry of the form \"Key\" = \"Value\"") + skipped;
+            });
         return;
     }
     if (entry.unclosed())
-        add("unbalanced-quotes", QStringLiteral("an odd number of double quotes") + skipped);
+        add("unbalanced-quotes", [&] {
+            return QStringLiteral("an odd number of double quotes") + skipped;
+        });
     if (!entry.key.quoted || !entry.value.quoted) {
         const QString what = !entry.key.quoted && !entry.value.quoted
                 ? QStringLiteral("neither the key nor the value is in double quotes")
                 : !entry.key.quoted ? QStringLiteral("the key is not in double quotes")
                                     : QStringLiteral("the value is not in double quotes");
-        QString value = entry.value.text.toString();
-        value.replace(u'\n', u' ');
-        add("unquoted",
-            QStringLiteral("%1; Apple's tools accept that form, the dealer "
-                           "does not and skips the line: write %2 = %3;")
-                    .arg(what, quoted(entry.key.text), quoted(value)));
+        add("unquoted", [&] {
+            QString value = entry.value.text.toString();
+            value.replace(u'\n', u' ');
+            return QStringLiteral("%1; Apple's tools accept that form, the dealer "
+                                  "does not and skips the line: write %2 = %3;")
+                    .arg(what, quoted(entry.key.text), quoted(value));
+        });
     }
     if (entry.escapedQuote()) {
         add("escaped-quote",
@@ -499,23 +545,27 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
     }
     const QString blank = describeBlank(entry.blank);
     if (!blank.isEmpty()) {
-        add(blank == u"a tab" ? "tab-beside-equals" : "blank-beside-equals",
-            QStringLiteral("%1 beside \"=\", where only spaces may stand").arg(blank) + skipped);
+        add(blank == u"a tab" ? "tab-beside-equals" : "blank-beside-equals", [&] {
+            return QStringLiteral("%1 beside \"=\", where only spaces may stand").arg(blank)
+                    + skipped;
+        });
     }
     if (!entry.unclosed() && !second && !strayQuote) {
         const QStringView between = entry.beforeSemicolon;
         if (!entry.hasSemicolon) {
-            add("missing-semicolon", QStringLiteral("no \";\" after the value") + skipped);
+            add("missing-semicolon",
+                [&] { return QStringLiteral("no \";\" after the value") + skipped; });
         } else if (!between.isEmpty()) {
-            QString what = excerpt(between);
-            if (between.trimmed().isEmpty()) {
-                what = describeBlank(between);
-                if (what.isEmpty())
-                    what = QStringLiteral("a space");
-            }
-            add("text-before-semicolon",
-                QStringLiteral("%1 between the value's closing quote and \";\"").arg(what)
-                        + skipped);
+            add("text-before-semicolon", [&] {
+                QString what = excerpt(between);
+                if (between.trimmed().isEmpty()) {
+                    what = describeBlank(between);
+                    if (what.isEmpty())
+                        what = QStringLiteral("a space");
+                }
+                return QStringLiteral("%1 between the value's closing quote and \";\"").arg(what)
+                        + skipped;
+            });
         }
     }
     if (second) {
@@ -532,8 +582,9 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
             add("extra-quotes", QStringLiteral("more than four double quotes; the dealer skips "
                                                "the whole line"));
         else
-            add("not-an-entry", QStringLiteral("not an entry of the form \"Key\" = \"Value\"")
-                                        + skipped);
+            add("not-an-entry", [&] {
+                return QStringLiteral("not an entry of the form \"Key\" = \"Value\"") + skipped;
+            });
     }
 }
 
@@ -647,72 +698,79 @@ void checkAddress(QStringView key, QStringView value, int kind, Add add)
     case OkelLink::Verdict::Mail:
         break;
     case OkelLink::Verdict::OtherScheme: {
-        const QString scheme = opening.url.scheme();
-        const QString what = scheme.isEmpty()
-                ? QStringLiteral("has no scheme")
-                : QStringLiteral("has the scheme %1").arg(quoted(scheme));
-        add(Severity::Warning, "unopened-scheme",
-            QStringLiteral("%1 = %2 %3: jumpLinkAddress opens only http, https and mailto "
-                           "addresses, so it opens nothing for %4")
-                    .arg(quoted(key), quoted(value), what, linkKindName(kind)));
+        add(Severity::Warning, "unopened-scheme", [&] {
+            const QString scheme = opening.url.scheme();
+            const QString what = scheme.isEmpty()
+                    ? QStringLiteral("has no scheme")
+                    : QStringLiteral("has the scheme %1").arg(quoted(scheme));
+            return QStringLiteral("%1 = %2 %3: jumpLinkAddress opens only http, https and "
+                                  "mailto addresses, so it opens nothing for %4")
+                    .arg(quoted(key), quoted(value), what, linkKindName(kind));
+        });
         return;
     }
     case OkelLink::Verdict::NoHost:
-        add(Severity::Warning, "not-http",
-            QStringLiteral("%1 = %2 is not a valid absolute http or https address")
-                    .arg(quoted(key), quoted(value)));
+        add(Severity::Warning, "not-http", [&] {
+            return QStringLiteral("%1 = %2 is not a valid absolute http or https address")
+                    .arg(quoted(key), quoted(value));
+        });
         return;
     case OkelLink::Verdict::NoMailAddress:
-        add(Severity::Warning, "unopened-mailto",
-            QStringLiteral("%1 = %2 names no mail address: jumpLinkAddress opens a mailto "
-                           "address only with one, so it opens nothing for %3")
-                    .arg(quoted(key), quoted(value), linkKindName(kind)));
+        add(Severity::Warning, "unopened-mailto", [&] {
+            return QStringLiteral("%1 = %2 names no mail address: jumpLinkAddress opens a "
+                                  "mailto address only with one, so it opens nothing for %3")
+                    .arg(quoted(key), quoted(value), linkKindName(kind));
+        });
         return;
     case OkelLink::Verdict::MailAttachment:
-        add(Severity::Warning, "unopened-mailto",
-            QStringLiteral("%1 = %2 has an attach or attachment parameter, by which some mail "
-                           "clients attach a local file: jumpLinkAddress opens no such address, "
-                           "so it opens nothing for %3")
-                    .arg(quoted(key), quoted(value), linkKindName(kind)));
+        add(Severity::Warning, "unopened-mailto", [&] {
+            return QStringLiteral("%1 = %2 has an attach or attachment parameter, by which some "
+                                  "mail clients attach a local file: jumpLinkAddress opens no "
+                                  "such address, so it opens nothing for %3")
+                    .arg(quoted(key), quoted(value), linkKindName(kind));
+        });
         return;
     }
     if (!value.contains(u'?')) {
-        add(Severity::Warning, "no-query",
-            QStringLiteral("%1 = %2 has no query part, but the dealer appends \"&v=...\" and "
-                           "the tracking values to it, so they land in its path (%3): end it "
-                           "in a query, such as \"?pid=...\"")
+        add(Severity::Warning, "no-query", [&] {
+            return QStringLiteral("%1 = %2 has no query part, but the dealer appends \"&v=...\" "
+                                  "and the tracking values to it, so they land in its path (%3): "
+                                  "end it in a query, such as \"?pid=...\"")
                     .arg(quoted(key), quoted(value),
                          cutShort(value, quoteLimit).toString()
                                  + (value.size() > quoteLimit ? QStringLiteral("...") : QString())
-                                 + QStringLiteral("&v=2.0")));
+                                 + QStringLiteral("&v=2.0"));
+        });
     }
 }
 
 void checkEntry(int line, QStringView key, QStringView value, bool commented,
-                QHash<QString, int> *firstLines, Collector *findings)
+                QHash<QStringView, int> *firstLines, Collector *findings)
 {
     const Concern concern = concernOf(key, value);
-    auto add = [&](Severity severity, const char *check, const QString &message) {
+    auto add = [&](Severity severity, const char *check, auto &&message) {
         findings->add(line, severity, check, message, concern);
     };
 
     if (commented) {
-        add(Severity::Warning, "commented-entry",
-            QStringLiteral("%1 stands in a comment, but the dealer reads it all the same")
-                    .arg(quoted(key)));
+        add(Severity::Warning, "commented-entry", [&] {
+            return QStringLiteral("%1 stands in a comment, but the dealer reads it all the same")
+                    .arg(quoted(key));
+        });
     }
 
-    const QString keyText = key.toString();
-    const auto previous = firstLines->constFind(keyText);
+    // Keys are views of the file's text, which outlives the table.
+    const auto previous = firstLines->constFind(key);
     if (previous != firstLines->cend()) {
-        const QString effect = key == u"HasAgent"
-                ? QStringLiteral("any of them with \"1\" sets the agent flag")
-                : QStringLiteral("the dealer keeps this later value");
-        add(Severity::Warning, "duplicate-key",
-            QStringLiteral("%1 again, first on line %2; %3")
-                    .arg(quoted(key)).arg(previous.value()).arg(effect));
+        add(Severity::Warning, "duplicate-key", [&] {
+            const QString effect = key == u"HasAgent"
+                    ? QStringLiteral("any of them with \"1\" sets the agent flag")
+                    : QStringLiteral("the dealer keeps this later value");
+            return QStringLiteral("%1 again, first on line %2; %3")
+                    .arg(quoted(key)).arg(previous.value()).arg(effect);
+        });
     } else {
-        firstLines->insert(keyText, line);
+        firstLines->insert(key, line);
     }
 
     // Apple's tools turn \n into a line break; the dealer keeps both characters.
@@ -720,53 +778,64 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
         const QStringView escape = escapeIn(part);
         if (escape.isEmpty())
             continue;
-        add(Severity::Warning, "backslash-escape",
-            QStringLiteral("%1 holds %2 in its %3: the dealer keeps backslash escapes as they "
-                           "stand, a backslash and %4, so no line break, tab or \\U character "
-                           "can be written for it")
+        add(Severity::Warning, "backslash-escape", [&] {
+            return QStringLiteral("%1 holds %2 in its %3: the dealer keeps backslash escapes as "
+                                  "they stand, a backslash and %4, so no line break, tab or \\U "
+                                  "character can be written for it")
                     .arg(quoted(key), escape.toString(),
-                         part.data() == key.data() ? QStringLiteral("key") : QStringLiteral("value"),
-                         quoted(escape.sliced(1))));
+                         part.data() == key.data() ? QStringLiteral("key")
+                                                   : QStringLiteral("value"),
+                         quoted(escape.sliced(1)));
+        });
         break;
     }
 
     const OkelBundle::KeyMeaning meaning = OkelBundle::meaningOf(key);
     if (meaning.role != OkelBundle::KeyRole::Other) {
         if (meaning.role == OkelBundle::KeyRole::HasAgent && value != u"1") {
-            add(Severity::Warning, "has-agent-value",
-                QStringLiteral("\"HasAgent\" = %1 does not set the agent flag; only \"1\" does")
-                        .arg(quoted(value)));
+            add(Severity::Warning, "has-agent-value", [&] {
+                return QStringLiteral("\"HasAgent\" = %1 does not set the agent flag; only "
+                                      "\"1\" does")
+                        .arg(quoted(value));
+            });
         }
         if (meaning.role != OkelBundle::KeyRole::Link)
             return;
         if (value.isEmpty()) {
-            add(Severity::Warning, "empty-link",
-                QStringLiteral("%1 is empty, so %2 has no address")
-                        .arg(quoted(key), linkKindName(meaning.linkKind)));
+            add(Severity::Warning, "empty-link", [&] {
+                return QStringLiteral("%1 is empty, so %2 has no address")
+                        .arg(quoted(key), linkKindName(meaning.linkKind));
+            });
             return;
         }
         checkAddress(key, value, meaning.linkKind, add);
         return;
     }
 
-    const QString known = nearMissOf(key);
+    // For a key of no role, concernOf() has told whether it is a near miss.
+    const QString known = concern == Concern::Dealer ? nearMissOf(key) : QString();
     if (!known.isEmpty()) {
-        add(Severity::Warning, "near-miss-key",
-            QStringLiteral("key %1 is not %2: the dealer tells keys apart by letter case and "
-                           "spaces, so %3")
-                    .arg(quoted(key), quoted(known), missingTarget(known)));
+        add(Severity::Warning, "near-miss-key", [&] {
+            return QStringLiteral("key %1 is not %2: the dealer tells keys apart by letter case "
+                                  "and spaces, so %3")
+                    .arg(quoted(key), quoted(known), missingTarget(known));
+        });
         return;
     }
     if (!isApplePropertyKey(key)) {
-        QString message = QStringLiteral("%1 is stored as another link: hosts reach it only "
-                                         "through LinkOther with the key %1")
-                                  .arg(quoted(key));
-        const int kind = kindNamedBy(key);
-        if (kind >= 0) {
-            message += QStringLiteral("; if it is meant for %1, its key is %2")
-                               .arg(linkKindName(kind), quoted(OkelBundle::linkKey(kind)));
-        }
-        add(Severity::Note, "other-link", message);
+        // Naming the link kind a key may mean takes words apart: done only
+        // for a note that is kept.
+        add(Severity::Note, "other-link", [&] {
+            QString message = QStringLiteral("%1 is stored as another link: hosts reach it only "
+                                             "through LinkOther with the key %1")
+                                      .arg(quoted(key));
+            const int kind = kindNamedBy(key);
+            if (kind >= 0) {
+                message += QStringLiteral("; if it is meant for %1, its key is %2")
+                                   .arg(linkKindName(kind), quoted(OkelBundle::linkKey(kind)));
+            }
+            return message;
+        });
     }
 }
 
@@ -869,7 +938,7 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
     };
 
     // Lines as the reader counts them: one per line feed.
-    QHash<QString, int> firstLines;
+    QHash<QStringView, int> firstLines;
     QList<bool> comment;
     bool inBlock = false;
     qsizetype start = 0;
