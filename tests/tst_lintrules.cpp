@@ -163,12 +163,13 @@ void tst_LintRules::strings_data()
                           "\"ProductURL\" = \"mailto:?subject=Lumen\";\n"
                           "\"HomeURL\" = \"http:javascript:alert(1)\";\n"
                           "\"InstallURL\" = \"https://www.example.com/?pid=1&ref=a b\";\n"
-                          "\"RegisterQueryURL\" = \"mailto:help@example.com?subject=attach\";\n")
+                          "\"RegisterQueryURL\" = \"mailto:help@example.com?subject=attach\";\n"
+                          "\"PrivacyPolicyURL\" = \"https://www.example.com/privacy&ref=1\";\n")
             << QStringList({ u"1 warning unopened-scheme"_qs, u"2 warning unopened-scheme"_qs,
                              u"3 warning unopened-scheme"_qs, u"6 warning no-query"_qs,
                              u"7 warning no-query"_qs, u"8 warning not-http"_qs,
                              u"9 warning unopened-mailto"_qs, u"10 warning unopened-mailto"_qs,
-                             u"11 warning not-http"_qs })
+                             u"11 warning not-http"_qs, u"14 warning no-query"_qs })
             << utf8;
     QTest::newRow("every fault of a line")
             << QByteArray("HomeString\t= \"www.example.com\" ;\n\"GuideURL\" = \"a \\\"b\\\"\" ;\n"
@@ -216,6 +217,11 @@ void tst_LintRules::strings_data()
                           "<dict>\n\t<key>BuyURL</key>\n\t<string>https://s.example.com/</string>\n"
                           "\t<key>\"pid\" = \"1\";</key>\n</dict>\n</plist>\n")
             << QStringList({ u"1 error xml-plist"_qs }) << u"XML property list"_qs;
+    // Without the declaration, as a plist written by hand starts.
+    QTest::newRow("XML property list without a declaration")
+            << QByteArray("<plist version=\"1.0\">\n<dict>\n<key>pid</key>\n<string>1</string>\n"
+                          "<key>\"BuyURL\" = \"https://s.example.com/\";</key>\n</dict>\n</plist>\n")
+            << QStringList({ u"1 error xml-plist"_qs }) << u"XML property list"_qs;
     QStringEncoder utf16Be(QStringConverter::Utf16BE);
     // No zero byte in its first kilobyte: a long Cyrillic comment comes first.
     QTest::newRow("UTF-16 without BOM, Cyrillic first")
@@ -224,6 +230,12 @@ void tst_LintRules::strings_data()
     QTest::newRow("UTF-16BE without BOM")
             << QByteArray(utf16Be.encode(u"\"BuyURL\" = \"\u0441\u0430\u0439\u0442\";\n"_qs))
             << QStringList({ u"1 error utf16-without-bom"_qs }) << u"UTF-16BE without byte-order mark"_qs;
+    // Apple's keys alone, no entry of the dealer's form: told by the zero
+    // bytes of its ASCII, though the Chinese text has none.
+    QTest::newRow("UTF-16 without BOM, mostly ASCII with Chinese")
+            << QByteArray(utf16.encode(u"/* \u5e94\u7528 */\nCFBundleName = \"\u5546\u5e97\";\n"
+                                       "CFBundleDisplayName = \"\u5546\u5e97\u52a9\u624b\";\n"_qs))
+            << QStringList({ u"1 error utf16-without-bom"_qs }) << u"UTF-16LE without byte-order mark"_qs;
     // A zero byte alone, in a file that is UTF-8, is no UTF-16.
     QTest::newRow("UTF-8 with a zero byte")
             << QByteArray("\"pid\" = \"1\";\n\"HomeString\" = \"a") + '\0' + QByteArray("b\";\n")
