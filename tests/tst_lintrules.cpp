@@ -116,7 +116,7 @@ void tst_LintRules::strings_data()
                           "\"buyurl\" = \"https://s.example.com/\";\n\"ShopURL\" = \"https://s/\";\n")
             << QStringList({ u"1 warning commented-entry"_qs, u"2 warning duplicate-key"_qs,
                              u"3 warning has-agent-value"_qs, u"4 warning empty-link"_qs,
-                             u"5 warning unopened-scheme"_qs, u"6 warning near-miss-key"_qs,
+                             u"5 warning unopened-scheme"_qs, u"6 error near-miss-key"_qs,
                              u"7 note other-link"_qs })
             << utf8;
     QTest::newRow("Apple's keys, document types and UI strings are summarized")
@@ -192,7 +192,7 @@ void tst_LintRules::strings_data()
             << utf8;
     QTest::newRow("a line the dealer reads ends an entry left open")
             << QByteArray("\"TermsServiceURL\" =\n\"PID\" = \"1\";\n")
-            << QStringList({ u"1 error multi-line-entry"_qs, u"2 warning near-miss-key"_qs })
+            << QStringList({ u"1 error multi-line-entry"_qs, u"2 error near-miss-key"_qs })
             << utf8;
     QTest::newRow("binary property list") << QByteArray("bplist00\xd1\x01\x02VBuyURL", 17)
                                           << QStringList({ u"1 error binary-plist"_qs })
@@ -209,7 +209,7 @@ void tst_LintRules::strings_data()
     // A line the expression engine once gave up on, then a finding after it.
     QTest::newRow("crafted line, then a near miss")
             << QByteArray("\" =").repeated(350000) + ";\n\"PID\" = \"1\";\n"
-            << QStringList({ u"1 error two-entries summarized"_qs, u"2 warning near-miss-key"_qs,
+            << QStringList({ u"1 error two-entries summarized"_qs, u"2 error near-miss-key"_qs,
                              u"1 lines summarized"_qs })
             << utf8;
     QTest::newRow("XML property list")

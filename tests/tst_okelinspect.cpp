@@ -346,8 +346,8 @@ void tst_OkelInspect::lintFindings()
         u"en.lproj/InfoPlist.strings:10: error quote-in-trailing-comment"_qs,
         u"en.lproj/InfoPlist.strings:11: error multi-line-entry"_qs,
         u"en.lproj/InfoPlist.strings:13: error missing-semicolon"_qs,
-        u"en.lproj/InfoPlist.strings:14: warning near-miss-key"_qs,
-        u"en.lproj/InfoPlist.strings:15: warning near-miss-key"_qs,
+        u"en.lproj/InfoPlist.strings:14: error near-miss-key"_qs,
+        u"en.lproj/InfoPlist.strings:15: error near-miss-key"_qs,
         u"en.lproj/InfoPlist.strings:16: warning has-agent-value"_qs,
         u"en.lproj/InfoPlist.strings:17: warning unopened-scheme"_qs,
         u"en.lproj/InfoPlist.strings:18: warning empty-link"_qs,
@@ -366,8 +366,8 @@ void tst_OkelInspect::lintFindings()
         u"broken-bundle/Contents/Resources:-: note other-uses"_qs,
     };
     QCOMPARE(found, expected);
-    QCOMPARE(root.value(u"errors").toInt(), 11);
-    QCOMPARE(root.value(u"warnings").toInt(), 12);
+    QCOMPARE(root.value(u"errors").toInt(), 13);
+    QCOMPARE(root.value(u"warnings").toInt(), 10);
     QCOMPARE(root.value(u"notes").toInt(), 4);
 
     // The files the dealer reads nothing from, and what they were taken for.
@@ -399,7 +399,7 @@ void tst_OkelInspect::lintTextForm()
              u"broken-bundle/Contents/Resources/en.lproj/InfoPlist.strings:5: error: "
              "the value is not in double quotes; Apple's tools accept that form, the dealer does "
              "not and skips the line: write \"HomeString\" = \"www.example.com\"; [unquoted]");
-    QCOMPARE(lines.last(), u"11 errors, 12 warnings, 4 notes in 7 files");
+    QCOMPARE(lines.last(), u"13 errors, 10 warnings, 4 notes in 7 files");
     for (const QString &line : lines.mid(0, lines.size() - 1))
         QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources"), qPrintable(line));
 }
@@ -433,7 +433,7 @@ void tst_OkelInspect::lintExitCodes_data()
     QTest::newRow("missing path beside errors")
             << QStringList({ QStringLiteral("broken-bundle"),
                              QStringLiteral("no-such-bundle") })
-            << 2 << u"11 errors, 12 warnings, 4 notes in 7 files"_qs;
+            << 2 << u"13 errors, 10 warnings, 4 notes in 7 files"_qs;
     QTest::newRow("folder without bundle")
             << QStringList({ QStringLiteral("lint") }) << 2 << QString();
     QTest::newRow("one .lproj folder")
@@ -484,7 +484,9 @@ void tst_OkelInspect::dealerAndLintAgree()
     QSet<QString> errorLines;
     for (const QJsonValue &value : report.value(u"findings").toArray()) {
         const QJsonObject finding = value.toObject();
-        if (finding.value(u"severity").toString() == u"error")
+        // A near miss is read, under a key that fills nothing.
+        if (finding.value(u"severity").toString() == u"error"
+            && finding.value(u"check").toString() != u"near-miss-key")
             errorLines.insert(finding.value(u"file").toString() + u':'
                               + QString::number(finding.value(u"line").toInt()));
     }
@@ -1720,7 +1722,8 @@ void tst_OkelInspect::lintHelpHasKeyTable()
     for (const QString &row : { u"  HelpOnlineURL      LinkSupport"_qs,
                                 u"  PrivacyPolicyURL   LinkPrivacyPolicy"_qs,
                                 u"  pid                getPid()"_qs,
-                                u"  HasAgent           hasAgentInfo(), only by \"1\""_qs }) {
+                                u"  HasAgent           hasAgentInfo(), only by \"1\""_qs,
+                                u"a key that differs only by them is an error"_qs }) {
         QVERIFY2(result.out.contains(row), qPrintable(result.out));
     }
 }

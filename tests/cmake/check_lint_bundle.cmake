@@ -106,6 +106,13 @@ set(warned [=["pid" = "1";
 write_strings(Resources/en.lproj/InfoPlist.strings "${warned}")
 author_configure(author-resources PASS "without STRICT" "" "EXPECT|en|cn|RESOURCES|Resources")
 author_build(author-resources PASS "a warning without STRICT")
+# A near miss of a dealer key is an error all the same: the dealer leaves
+# the id empty.
+write_strings(Resources/en.lproj/InfoPlist.strings "\"Pid\" = \"1\";\n")
+author_build(author-resources FAIL "a near miss without STRICT")
+expect_in("${output}" "${author}/Resources/en.lproj/InfoPlist.strings:1: error" "a near miss")
+write_strings(Resources/en.lproj/InfoPlist.strings "${warned}")
+author_build(author-resources PASS "the warning again, without STRICT")
 author_configure(author-resources PASS "STRICT" "" "STRICT|EXPECT|en|cn|RESOURCES|Resources")
 author_build(author-resources FAIL "a warning with STRICT, the files unchanged")
 expect_in("${output}" "${author}/Resources/en.lproj/InfoPlist.strings:2: warning" "a warning with STRICT")

@@ -813,9 +813,11 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
     }
 
     // For a key of no role, concernOf() has told whether it is a near miss.
+    // An error: the dealer leaves the link or id empty, and no real bundle
+    // has been seen to carry one on purpose.
     const QString known = concern == Concern::Dealer ? nearMissOf(key) : QString();
     if (!known.isEmpty()) {
-        add(Severity::Warning, "near-miss-key", [&] {
+        add(Severity::Error, "near-miss-key", [&] {
             return QStringLiteral("key %1 is not %2: the dealer tells keys apart by letter case "
                                   "and spaces, so %3")
                     .arg(quoted(key), quoted(known), missingTarget(known));
@@ -1172,7 +1174,8 @@ QString keyTable()
     };
     QString table = QStringLiteral(
             "Keys the dealer reads, each on a line of its own as \"Key\" = \"Value\";\n"
-            "(letter case and spaces count; links get \"&v=\" and the tracking values "
+            "(letter case and spaces count: a key that differs only by them is an error, as the\n"
+            "dealer leaves its link or id empty; links get \"&v=\" and the tracking values "
             "appended):\n");
     auto row = [&table](const QString &key, const QString &fills, const QString &value) {
         table += QStringLiteral("  %1 %2 %3\n")
