@@ -194,6 +194,15 @@ void tst_LintRules::strings_data()
             << QByteArray("\"TermsServiceURL\" =\n\"PID\" = \"1\";\n")
             << QStringList({ u"1 error multi-line-entry"_qs, u"2 error near-miss-key"_qs })
             << utf8;
+    // Quotes as a word processor types them; a UI string among them is summarized.
+    QTest::newRow("typographic quotes")
+            << QByteArray("\xe2\x80\x9cpid\xe2\x80\x9d = \xe2\x80\x9c" "7101\xe2\x80\x9d;\n"
+                          "\"BuyURL\" = \xe2\x80\x9chttps://s.example.com/b\xe2\x80\x9d;\n"
+                          "\xe2\x80\x9eShop\xe2\x80\x9c = \xe2\x80\x9eLaden\xe2\x80\x9c;\n")
+            << QStringList({ u"1 error typographic-quotes"_qs, u"2 error typographic-quotes"_qs,
+                             u"3 error typographic-quotes summarized"_qs,
+                             u"1 lines summarized"_qs })
+            << utf8;
     QTest::newRow("binary property list") << QByteArray("bplist00\xd1\x01\x02VBuyURL", 17)
                                           << QStringList({ u"1 error binary-plist"_qs })
                                           << u"binary property list"_qs;
@@ -283,6 +292,17 @@ void tst_LintRules::messages_data()
             << u"neither the key nor the value is in double quotes; Apple's tools accept that "
                "form, the dealer does not and skips the line: write \"ChannelString\" = "
                "\"Website\";"_qs;
+    QTest::newRow("typographic quotes, with the line the dealer reads")
+            << QByteArray("\xe2\x80\x9cpid\xe2\x80\x9d = \xe2\x80\x9c" "7101\xe2\x80\x9d;")
+            << u"typographic quotes (\u201c and \u201d) in place of straight double quotes; "
+               "neither the dealer nor Apple's tools take them for quotes, so the dealer skips "
+               "the line and does not set \"pid\": write \"pid\" = \"7101\";"_qs;
+    QTest::newRow("typographic quotes around a near miss")
+            << QByteArray("\xe2\x80\x98PID\xe2\x80\x99 = \xe2\x80\x98" "1\xe2\x80\x99;")
+            << u"typographic quotes (\u2018 and \u2019) in place of straight double quotes; "
+               "neither the dealer nor Apple's tools take them for quotes, so the dealer skips "
+               "the line; key \"PID\" is not \"pid\" either, so even in straight quotes it "
+               "does not set \"pid\": write \"pid\" = \"1\";"_qs;
     QTest::newRow("escape in an address")
             << QByteArray("\"HomeString\" = \"www.example.com\\nLumen\";")
             << u"\"HomeString\" holds \\n in its value: the dealer keeps backslash escapes as "

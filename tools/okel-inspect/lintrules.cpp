@@ -121,6 +121,16 @@ int linkKindOf(QStringView key)
     return meaning.role == OkelBundle::KeyRole::Link ? meaning.linkKind : -1;
 }
 
+QString missingTarget(const QString &known)
+{
+    const int kind = linkKindOf(known);
+    if (kind >= 0)
+        return QStringLiteral("it gives %1 no address").arg(linkKindName(kind));
+    if (known == u"HasAgent")
+        return QStringLiteral("it does not set the agent flag");
+    return QStringLiteral("it does not set %1").arg(quoted(known));
+}
+
 // Whether `key`, of `letters` characters other than spaces, is `known` but
 // for letter case and spaces. Run on every entry, so it compares in place
 // instead of making a copy without spaces.
@@ -465,6 +475,38 @@ LooseEntry parseLoose(QStringView text)
     return entry;
 }
 
+// Quotation marks of typeset text, which editors and word processors put in
+// place of straight double quotes: “ ” ‘ ’ „ « » and their kin.
+bool isTypographicQuote(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2018 && u <= 0x201f) || u == 0x00ab || u == 0x00bb || u == 0x2039
+            || u == 0x203a || u == 0x2033 || u == 0x301d || u == 0x301e || u == 0x301f
+            || u == 0xff02;
+}
+
+// A bare word without the typographic quotes at its ends, which it gathers
+// in `marks`.
+QStringView withoutTypographicQuotes(const Token &token, QString *marks)
+{
+    QStringView text = token.text;
+    if (token.quoted)
+        return text;
+    auto note = [marks](QChar c) {
+        if (!marks->contains(c))
+            marks->append(c);
+    };
+    if (!text.isEmpty() && isTypographicQuote(text.front())) {
+        note(text.front());
+        text = text.sliced(1);
+    }
+    if (!text.isEmpty() && isTypographicQuote(text.back())) {
+        note(text.back());
+        text.chop(1);
+    }
+    return text;
+}
+
 // Whether a line that the dealer skips goes on over the next lines: a quote
 // left open, or nothing after "=".
 bool opensContinuation(QStringView text)
@@ -498,7 +540,12 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
             strayQuote = true;
     }
 
-    Concern concern = concernOf(entry.key.text, entry.value.text);
+    // Typographic quotes are no quotes to Apple's tools either: the key and
+    // value are judged as the author meant them.
+    QString marks;
+    const QStringView key = withoutTypographicQuotes(entry.key, &marks);
+    const QStringView value = withoutTypographicQuotes(entry.value, &marks);
+    Concern concern = concernOf(key, value);
     if (second)
         concern = qMin(concern, concernOf(second->key.text, second->value.text));
     bool found = false;
@@ -525,17 +572,46 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
         add("unbalanced-quotes", [&] {
             return QStringLiteral("an odd number of double quotes") + skipped;
         });
-    if (!entry.key.quoted || !entry.value.quoted) {
+    if (!marks.isEmpty()) {
+        add("typographic-quotes", [&] {
+            QString list;
+            for (qsizetype i = 0; i < marks.size(); ++i) {
+                if (i > 0)
+                    list += i + 1 == marks.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+                list += marks.at(i);
+            }
+            QString message = QStringLiteral("typographic quotes (%1) in place of straight double "
+                                             "quotes; neither the dealer nor Apple's tools take "
+                                             "them for quotes, so the dealer skips the line")
+                                      .arg(list);
+            const QString known = OkelBundle::meaningOf(key).role != OkelBundle::KeyRole::Other
+                    ? key.toString()
+                    : nearMissOf(key);
+            if (known.isEmpty()) {
+                return message
+                        + QStringLiteral(": write %1 = %2;").arg(quoted(key), quoted(value));
+            }
+            // missingTarget() speaks of the dealer as "it".
+            if (known == key)
+                return message + QStringLiteral(" and ") + missingTarget(known).sliced(3)
+                        + QStringLiteral(": write %1 = %2;").arg(quoted(key), quoted(value));
+            return message
+                    + QStringLiteral("; key %1 is not %2 either, so even in straight quotes %3: "
+                                     "write %2 = %4;")
+                              .arg(quoted(key), quoted(known), missingTarget(known),
+                                   quoted(value));
+        });
+    } else if (!entry.key.quoted || !entry.value.quoted) {
         const QString what = !entry.key.quoted && !entry.value.quoted
                 ? QStringLiteral("neither the key nor the value is in double quotes")
                 : !entry.key.quoted ? QStringLiteral("the key is not in double quotes")
                                     : QStringLiteral("the value is not in double quotes");
         add("unquoted", [&] {
-            QString value = entry.value.text.toString();
-            value.replace(u'\n', u' ');
+            QString shown = entry.value.text.toString();
+            shown.replace(u'\n', u' ');
             return QStringLiteral("%1; Apple's tools accept that form, the dealer "
                                   "does not and skips the line: write %2 = %3;")
-                    .arg(what, quoted(entry.key.text), quoted(value));
+                    .arg(what, quoted(entry.key.text), quoted(shown));
         });
     }
     if (entry.escapedQuote()) {
@@ -603,16 +679,6 @@ QStringView escapeIn(QStringView text)
         ++i;
     }
     return QStringView();
-}
-
-QString missingTarget(const QString &known)
-{
-    const int kind = linkKindOf(known);
-    if (kind >= 0)
-        return QStringLiteral("it gives %1 no address").arg(linkKindName(kind));
-    if (known == u"HasAgent")
-        return QStringLiteral("it does not set the agent flag");
-    return QStringLiteral("it does not set %1").arg(quoted(known));
 }
 
 // The words of a camel-case name, in lower case: "HelpOnlineURL" gives
