@@ -99,6 +99,15 @@ void tst_LintRules::strings_data()
             << QStringList({ u"1 error text-before-semicolon"_qs, u"2 error missing-semicolon"_qs,
                              u"3 error text-before-semicolon"_qs })
             << utf8;
+    QTest::newRow("an unquoted value reads to its semicolon")
+            << QByteArray("\"BuyURL\" = https://store.example.com/buy?pid=7101;\n"
+                          "\"HomeString\" = Lumen Labs ; // about\n")
+            << QStringList({ u"1 error unquoted"_qs, u"2 error unquoted"_qs,
+                             u"2 error text-before-semicolon"_qs })
+            << utf8;
+    QTest::newRow("an unquoted value broken over lines")
+            << QByteArray("\"BuyURL\" = https://example.com/buy\n?x=1;\n\"pid\" = \"1\";\n")
+            << QStringList({ u"1 error multi-line-entry"_qs, u"1 error unquoted"_qs }) << utf8;
     QTest::newRow("an entry over lines is one finding")
             << QByteArray("\"BuyURL\" =\n  \"https://s.example.com/b\";\n\"pid\" = \"1\";\n")
             << QStringList({ u"1 error multi-line-entry"_qs }) << utf8;
@@ -303,6 +312,11 @@ void tst_LintRules::messages_data()
                "neither the dealer nor Apple's tools take them for quotes, so the dealer skips "
                "the line; key \"PID\" is not \"pid\" either, so even in straight quotes it "
                "does not set \"pid\": write \"pid\" = \"1\";"_qs;
+    QTest::newRow("an unquoted value with a query is quoted whole")
+            << QByteArray("\"BuyURL\" = https://store.example.com/buy?pid=7101;")
+            << u"the value is not in double quotes; Apple's tools accept that form, the dealer "
+               "does not and skips the line: write \"BuyURL\" = "
+               "\"https://store.example.com/buy?pid=7101\";"_qs;
     QTest::newRow("escape in an address")
             << QByteArray("\"HomeString\" = \"www.example.com\\nLumen\";")
             << u"\"HomeString\" holds \\n in its value: the dealer keeps backslash escapes as "
@@ -560,6 +574,12 @@ void tst_LintRules::fixes_data()
             << QByteArray("HomeString\t= www.example.com ;\n")
             << QByteArray("\"HomeString\"\t= \"www.example.com\" ;\n")
             << QStringList({ u"unquoted 1"_qs });
+    QTest::newRow("an unquoted value with a query, and one before a comment")
+            << QByteArray("\"BuyURL\" = https://store.example.com/buy?pid=7101&l=en;\n"
+                          "\"HomeString\" = Lumen Labs;  // about\n")
+            << QByteArray("\"BuyURL\" = \"https://store.example.com/buy?pid=7101&l=en\";\n"
+                          "\"HomeString\" = \"Lumen Labs\";  // about\n")
+            << QStringList({ u"unquoted 2"_qs });
     const QByteArray otherTools("CFBundleName = Shop;\nSUFeedURL = https://u.example.com/cast.xml;\n"
                                 "ShopURL = \"https://s.example.com/\"\nchannelstring = Web;\n"
                                 "\"PID\" = 7;\n");
@@ -568,7 +588,8 @@ void tst_LintRules::fixes_data()
     const QByteArray noOneFix("HomeURL =\n  \"https://www.example.com/\";\nBuyURL =\n  https://s/;\n"
                               "ProductURL = https://p.example.com/?pid=1;\n"
                               "\"GuideURL\" = \"a \\\"b\\\"\"\npid = 1; MainPid = 2;\n"
-                              "// HomeString = www.example.com;\n/*\npid = 1;\n*/\n");
+                              "// HomeString = www.example.com;\n/*\npid = 1;\n*/\n"
+                              "\"BuyURL\" = https://example.com/buy\n?x=1;\n");
     QTest::newRow("no one fix: over lines, unclear ends, two entries, comments")
             << noOneFix << noOneFix << QStringList();
     QTest::newRow("UTF-8 mark stays")

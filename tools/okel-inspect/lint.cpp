@@ -582,7 +582,8 @@ int runLint(const QStringList &commandLine)
                            "those of keys it does not use and of folders it never opens."));
     const QCommandLineOption fixOption(QStringLiteral("fix"),
             QStringLiteral("Rewrite in place what has one fix, in lines of the keys the dealer "
-                           "reads: quotes around an unquoted key or value, a missing \";\", "
+                           "reads: quotes around an unquoted key or value (a bare value after "
+                           "a quoted key read to its \";\"), a missing \";\", "
                            "the byte-order mark of a UTF-16 file without one. Nothing else "
                            "changes: encoding, mark, line ends and other tools' entries stay, "
                            "and an entry over lines stays a finding. Each file is written whole "

@@ -159,8 +159,10 @@ void skipBlanks(QStringView line, qsizetype *at)
 
 // One entry's line in Apple's form, `Key = Value;`, each word quoted or bare.
 // Only a line whose value plainly ends is taken: after it comes ";", a
-// comment or nothing. Anything else (`BuyURL = https://x/?a=1;`, an escaped
-// quote) leaves where the value ends a guess, and a guess is no fix.
+// comment or nothing. A bare value after a quoted key reads to its ";", as
+// the lint reads it, when it holds no quote and only blanks or a comment
+// follow. Anything else (`BuyURL = https://x/?a=1;`, an escaped quote) leaves
+// where the value ends a guess, and a guess is no fix.
 struct EntryLine
 {
     Word key;
@@ -181,6 +183,25 @@ std::optional<EntryLine> parseEntryLine(QStringView line)
         return std::nullopt;
     ++i;
     skipBlanks(line, &i);
+    if (entry.key.quoted && i < line.size() && line.at(i) != u'"') {
+        const qsizetype semicolon = line.indexOf(u';', i);
+        if (semicolon > i) {
+            const QStringView after = line.sliced(semicolon + 1).trimmed();
+            qsizetype end = semicolon;
+            while (end > i && line.at(end - 1).isSpace())
+                --end;
+            const QStringView value = line.sliced(i, end - i);
+            const bool comment = value.contains(u"/*") || value.startsWith(u"//")
+                    || value.contains(u" //") || value.contains(u"\t//");
+            if ((after.isEmpty() || after.startsWith(u"//") || after.startsWith(u"/*"))
+                && !value.contains(u'"') && !comment) {
+                entry.value = { i, end, false };
+                entry.valueEnd = end;
+                entry.hasSemicolon = true;
+                return entry;
+            }
+        }
+    }
     if (!readWord(line, &i, &entry.value))
         return std::nullopt;
     entry.valueEnd = i;

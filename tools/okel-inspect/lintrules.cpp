@@ -431,6 +431,53 @@ void skipBlanks(QStringView text, qsizetype *at, QString *odd)
     }
 }
 
+// Whether what follows an entry's ";" is blanks or a comment, or nothing.
+bool endsEntry(QStringView rest)
+{
+    const QStringView trimmed = rest.trimmed();
+    return trimmed.isEmpty() || trimmed.startsWith(u"//") || trimmed.startsWith(u"/*");
+}
+
+// Whether bare text holds the start of a comment: "/*", or "//" at its start
+// or after a blank (an address's "https://" is none).
+bool opensComment(QStringView text)
+{
+    if (text.contains(u"/*") || text.startsWith(u"//"))
+        return true;
+    for (qsizetype at = text.indexOf(u"//"); at > 0; at = text.indexOf(u"//", at + 1)) {
+        if (text.at(at - 1).isSpace())
+            return true;
+    }
+    return false;
+}
+
+// The characters of a bare word in Apple's string syntax.
+bool isBareCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || QStringView(u"_$+/:.-").contains(c);
+}
+
+// Whether a line goes on the bare value that the line before it left without
+// its ";", as "?x=1;" goes on "https://s/buy": neither blank nor a comment,
+// and no start of an entry of its own (a quote, or a bare word and "=").
+bool continuesValue(QStringView line)
+{
+    const QStringView text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(u'"') || text.startsWith(u"//")
+        || text.startsWith(u"/*"))
+        return false;
+    qsizetype i = 0;
+    while (i < text.size() && isBareCharacter(text.at(i)))
+        ++i;
+    if (i == 0)
+        return true;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i == text.size() || text.at(i) != u'=';
+}
+
 // One entry as Apple's tools read it: key and value quoted or bare, escapes
 // inside quotes. It tells the author what a line the dealer skips meant;
 // what the dealer reads is decided by its reader alone.
@@ -464,6 +511,21 @@ LooseEntry parseLoose(QStringView text)
     skipBlanks(text, &i, &blank);
     entry.blank = blank;
     entry.value = readToken(text, &i);
+    // A bare value after a quoted key reads to its ";", as an address with a
+    // query ("https://s/buy?pid=1") is meant.
+    if (entry.key.quoted && !entry.value.quoted && !entry.value.text.isEmpty()) {
+        const qsizetype begin = entry.value.text.data() - text.data();
+        const qsizetype end = text.indexOf(u';', begin);
+        if (end >= 0 && endsEntry(text.sliced(end + 1))) {
+            QStringView whole = text.sliced(begin, end - begin);
+            while (whole.back().isSpace())
+                whole.chop(1);
+            if (!whole.contains(u'"') && !opensComment(whole)) {
+                entry.value.text = whole;
+                i = begin + whole.size();
+            }
+        }
+    }
     const qsizetype semicolon = entry.value.closed ? text.indexOf(u';', i) : -1;
     if (semicolon < 0) {
         entry.beforeSemicolon = text.sliced(i);
@@ -508,14 +570,16 @@ QStringView withoutTypographicQuotes(const Token &token, QString *marks)
 }
 
 // Whether a line that the dealer skips goes on over the next lines: a quote
-// left open, or nothing after "=".
-bool opensContinuation(QStringView text)
+// left open, nothing after "=", or a bare value without ";" that `next`
+// goes on.
+bool opensContinuation(QStringView text, QStringView next)
 {
     const LooseEntry entry = parseLoose(text);
     if (entry.unclosed())
         return !text.trimmed().endsWith(u';');
-    return entry.hasEquals && !entry.value.quoted && entry.value.text.isEmpty()
-            && !entry.hasSemicolon;
+    if (!entry.hasEquals || entry.value.quoted || entry.hasSemicolon)
+        return false;
+    return entry.value.text.isEmpty() || continuesValue(next);
 }
 
 // Every fault of a stretch of text that looks like an entry and that the
@@ -607,11 +671,16 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
                 : !entry.key.quoted ? QStringLiteral("the key is not in double quotes")
                                     : QStringLiteral("the value is not in double quotes");
         add("unquoted", [&] {
-            QString shown = entry.value.text.toString();
-            shown.replace(u'\n', u' ');
+            // Where a value broken over lines was meant to join is a guess.
+            if (entry.value.text.contains(u'\n')) {
+                return QStringLiteral("%1; Apple's tools accept that form, the dealer does not "
+                                      "and skips the line: write it on one line, as %2 = "
+                                      "\"...\";")
+                        .arg(what, quoted(entry.key.text));
+            }
             return QStringLiteral("%1; Apple's tools accept that form, the dealer "
                                   "does not and skips the line: write %2 = %3;")
-                    .arg(what, quoted(entry.key.text), quoted(shown));
+                    .arg(what, quoted(entry.key.text), quoted(entry.value.text));
         });
     }
     if (entry.escapedQuote()) {
@@ -1056,7 +1125,12 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
         const QStringView rest = line.sliced(end);
         if (!looksLikeEntry(rest) || commentedFrom(end))
             continue;
-        if (opensContinuation(rest))
+        qsizetype nextEnd = text.indexOf(u'\n', start);
+        if (nextEnd < 0)
+            nextEnd = text.size();
+        const QStringView next = start < text.size() ? text.sliced(start, nextEnd - start)
+                                                     : QStringView();
+        if (opensContinuation(rest, next))
             spread = Spread { lineNumber, rest.toString() };
         else
             checkUnread(lineNumber, rest, false, false, &findings);
