@@ -254,6 +254,23 @@ void tst_LintRules::strings_data()
             << QByteArray(utf16.encode(u"/* \u5e94\u7528 */\nCFBundleName = \"\u5546\u5e97\";\n"
                                        "CFBundleDisplayName = \"\u5546\u5e97\u52a9\u624b\";\n"_qs))
             << QStringList({ u"1 error utf16-without-bom"_qs }) << u"UTF-16LE without byte-order mark"_qs;
+    // The dealer drops every CR: a file of CR line ends is one line to it.
+    QTest::newRow("CR line ends, keys unquoted")
+            << QByteArray("/* c */\rpid = \"7101\";\rMainPid = \"7100\";\r")
+            << QStringList({ u"1 error cr-line-ends"_qs }) << utf8;
+    QTest::newRow("CR line ends, keys quoted")
+            << QByteArray("\"pid\" = \"7101\";\r\"MainPid\" = \"7100\";\r\"BuyURL\" = \"https://s/?x\";\r")
+            << QStringList({ u"1 error cr-line-ends"_qs }) << utf8;
+    QTest::newRow("CR line ends in UTF-16BE with its mark")
+            << QByteArray(QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)
+                                  .encode(u"\"pid\" = \"7101\";\r\"MainPid\" = \"7100\";\r"_qs))
+            << QStringList({ u"1 error cr-line-ends"_qs }) << u"UTF-16BE"_qs;
+    QTest::newRow("CR line ends beside LF ones")
+            << QByteArray("\"pid\" = \"1\";\n\"MainPid\" = \"2\";\r\"HomeString\" = \"x\";\n")
+            << QStringList({ u"1 error cr-line-ends"_qs }) << utf8;
+    QTest::newRow("CRLF, and a CR that joins no text")
+            << QByteArray("\r\"pid\" = \"1\";\r\n\"MainPid\" = \"2\";\r")
+            << QStringList() << utf8;
     // A zero byte alone, in a file that is UTF-8, is no UTF-16.
     QTest::newRow("UTF-8 with a zero byte")
             << QByteArray("\"pid\" = \"1\";\n\"HomeString\" = \"a") + '\0' + QByteArray("b\";\n")
@@ -317,6 +334,14 @@ void tst_LintRules::messages_data()
             << u"the value is not in double quotes; Apple's tools accept that form, the dealer "
                "does not and skips the line: write \"BuyURL\" = "
                "\"https://store.example.com/buy?pid=7101\";"_qs;
+    QTest::newRow("CR line ends")
+            << QByteArray("/* c */\rpid = \"7101\";\rMainPid = \"7100\";\r")
+            << u"CR line ends (classic Mac OS): the dealer reads the whole file as one line, so it "
+               "reads nothing: save it with LF line ends"_qs;
+    QTest::newRow("CR line ends around one entry")
+            << QByteArray("/* c */\r\"pid\" = \"7101\";\r")
+            << u"CR line ends (classic Mac OS): the dealer reads the whole file as one line, so it "
+               "reads no more than \"pid\" = \"7101\": save it with LF line ends"_qs;
     QTest::newRow("escape in an address")
             << QByteArray("\"HomeString\" = \"www.example.com\\nLumen\";")
             << u"\"HomeString\" holds \\n in its value: the dealer keeps backslash escapes as "
@@ -624,6 +649,22 @@ void tst_LintRules::fixes_data()
             << encoded(QStringConverter::Utf16BE, clean, false)
             << encoded(QStringConverter::Utf16BE, clean, true)
             << QStringList({ u"utf16-without-bom 1"_qs });
+    QTest::newRow("CR line ends become LF")
+            << QByteArray("/* c */\r\"pid\" = \"7101\";\r\"MainPid\" = \"7100\";\r")
+            << QByteArray("/* c */\n\"pid\" = \"7101\";\n\"MainPid\" = \"7100\";\n")
+            << QStringList({ u"cr-line-ends 1"_qs });
+    const QString crText = u"/* \u00dcber */\r\"pid\" = \"1\";\r\"HomeString\" = \"\u0d0d\";\r"_qs;
+    QTest::newRow("CR line ends become LF in UTF-16BE, its mark kept")
+            << encoded(QStringConverter::Utf16BE, crText, true)
+            << encoded(QStringConverter::Utf16BE, QString(crText).replace(u'\r', u'\n'), true)
+            << QStringList({ u"cr-line-ends 1"_qs });
+    QTest::newRow("CR line ends become LF in UTF-32LE, its mark kept")
+            << encoded(QStringConverter::Utf32LE, crText, true)
+            << encoded(QStringConverter::Utf32LE, QString(crText).replace(u'\r', u'\n'), true)
+            << QStringList({ u"cr-line-ends 1"_qs });
+    const QByteArray mixed("\"pid\" = \"1\";\n\"MainPid\" = \"2\";\r\"HomeString\" = \"x\";\n");
+    QTest::newRow("CR line ends beside LF ones stay: which were meant is a guess")
+            << mixed << mixed << QStringList();
     const QByteArray nothing("\"pid\" = \"1\";\nCFBundleName = \"Shop\";\n");
     QTest::newRow("nothing to fix") << nothing << nothing << QStringList();
 }

@@ -1726,6 +1726,11 @@ void tst_OkelInspect::lintHelpHasKeyTable()
                                 u"a key that differs only by them is an error"_qs }) {
         QVERIFY2(result.out.contains(row), qPrintable(result.out));
     }
+    // --fix's one change of line ends, however the option's text wraps.
+    const QString flowed = result.out.simplified();
+    QVERIFY2(flowed.contains(u"LF line ends for a file whose only line ends are CRs (classic "
+                             "Mac OS), the one fix that changes line ends"_qs),
+             qPrintable(result.out));
 }
 
 // One 4 MiB line with a key ending in URL gives a finding of a few hundred

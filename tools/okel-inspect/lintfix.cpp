@@ -19,6 +19,7 @@ const QString unquotedCheck = QStringLiteral("unquoted");
 const QString semicolonCheck = QStringLiteral("missing-semicolon");
 const QString markCheck = QStringLiteral("utf16-without-bom");
 const QString spreadCheck = QStringLiteral("multi-line-entry");
+const QString crCheck = QStringLiteral("cr-line-ends");
 
 // How the bytes hold text, as the dealer's decoding sees it: a byte-order
 // mark names the encoding, and without one the text is UTF-8.
@@ -267,6 +268,32 @@ std::optional<LineEdit> editLine(int number, QString text, const QSet<QString> &
     return edit;
 }
 
+// The bytes with every CR turned into LF, in the encoding of `layout`; none
+// when the file holds a line feed already, since then which CR ends a line
+// the author meant is a guess. A CR code unit is a CR character in every
+// encoding the dealer reads: no UTF-8 sequence holds the byte 0x0D.
+std::optional<QByteArray> withLineFeeds(QByteArrayView bytes, const Layout &layout)
+{
+    QByteArray result = bytes.toByteArray();
+    char *data = result.data();
+    const int unit = layout.unit;
+    const int low = layout.bigEndian ? unit - 1 : 0;
+    for (qsizetype at = layout.markSize; at + unit <= result.size(); at += unit) {
+        bool others = true; // the unit's other bytes are zero
+        for (int k = 0; k < unit; ++k) {
+            if (k != low && data[at + k] != 0)
+                others = false;
+        }
+        if (!others)
+            continue;
+        if (data[at + low] == '\n')
+            return std::nullopt;
+        if (data[at + low] == '\r')
+            data[at + low] = '\n';
+    }
+    return result;
+}
+
 FileCheck lint(QByteArrayView bytes, Scope scope)
 {
     return checkStrings(bytes, OkelStringsFile::decode(bytes), scope);
@@ -338,6 +365,25 @@ FixResult fixStrings(QByteArrayView input, Scope scope)
         }
     }
 
+    // CR line ends next, the one fix that changes line ends: until they are
+    // LF, the dealer reads the file as one line.
+    const bool crLineEnds = std::any_of(check.findings.cbegin(), check.findings.cend(),
+                                        [](const Finding &f) { return f.check == crCheck; });
+    if (crLineEnds) {
+        if (const std::optional<QByteArray> converted =
+                    withLineFeeds(result.bytes, layoutOf(result.bytes))) {
+            FileCheck convertedCheck = lint(*converted, scope);
+            const bool cleared = std::none_of(convertedCheck.findings.cbegin(),
+                                              convertedCheck.findings.cend(),
+                                              [](const Finding &f) { return f.check == crCheck; });
+            if (cleared) {
+                result.bytes = *converted;
+                check = std::move(convertedCheck);
+                fixed[crCheck] = 1;
+            }
+        }
+    }
+
     const Layout layout = layoutOf(result.bytes);
     const auto ranges = lineRanges(result.bytes, layout, layout.markSize);
     const QHash<int, QSet<QString>> lineChecks = checksByLine(check);
@@ -381,7 +427,7 @@ FixResult fixStrings(QByteArrayView input, Scope scope)
             result.bytes = withEdits(result.bytes, layout, ranges, accepted);
     }
 
-    for (const QString &c : { unquotedCheck, semicolonCheck, markCheck }) {
+    for (const QString &c : { unquotedCheck, semicolonCheck, markCheck, crCheck }) {
         if (fixed.value(c) > 0)
             result.fixed.append({ c, fixed.value(c) });
     }

@@ -20,7 +20,8 @@ struct FixResult
 {
     QByteArray bytes; // the file as fixed; the input itself when nothing was fixed
     // Findings fixed, by check ("unquoted", "missing-semicolon",
-    // "utf16-without-bom"), in that order; checks without a fix left out.
+    // "utf16-without-bom", "cr-line-ends"), in that order; checks without a
+    // fix left out.
     QList<std::pair<QString, int>> fixed;
 
     int count() const;
@@ -28,8 +29,9 @@ struct FixResult
 
 // Fixes a string file's bytes: a key or value of the dealer's own keys
 // written without double quotes gets them, such a line without ";" after the
-// value gets one, and UTF-16 without a byte-order mark gets the mark. Every
-// other byte stays as it is: encoding, mark, line ends, blanks, the lines of
+// value gets one, UTF-16 without a byte-order mark gets the mark, and a file
+// whose only line ends are CRs gets LF ones. Every
+// other byte stays as it is: encoding, mark, other line ends, blanks, the lines of
 // other keys (Apple's syntax is right for Apple's tools), entries spread over
 // lines, and lines that do not decode cleanly. Only findings that `scope`
 // shows are fixed, and a fix that would not clear its finding is not made.

@@ -243,6 +243,47 @@ qsizetype entriesIn(QStringView text)
     return entries;
 }
 
+// How carriage returns end the lines of a file, as the dealer's decoding
+// reads it before it drops them.
+enum class CrLineEnds {
+    None,  // none, or only before line feeds or where no text follows
+    Only,  // every line end is a CR: classic Mac OS
+    Mixed, // some lines end in a CR, others in a line feed
+};
+
+// A CR not before a line feed that stands between text on both sides joins
+// two lines the author wrote into one that the dealer reads. Only a file
+// with a CR byte is decoded again.
+CrLineEnds crLineEndsOf(QByteArrayView bytes)
+{
+    if (!bytes.contains('\r'))
+        return CrLineEnds::None;
+    const QStringConverter::Encoding encoding =
+            QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    const QString raw = decoder.decode(bytes);
+    bool textBefore = false; // on this line, before the last lone CR
+    bool loneCr = false;     // a lone CR after text on this line
+    bool joins = false;
+    for (qsizetype i = 0; i < raw.size() && !joins; ++i) {
+        const QChar c = raw.at(i);
+        if (c == u'\n') {
+            textBefore = false;
+            loneCr = false;
+        } else if (c == u'\r') {
+            if (i + 1 < raw.size() && raw.at(i + 1) == u'\n')
+                continue;
+            loneCr = loneCr || textBefore;
+        } else if (!c.isSpace()) {
+            joins = loneCr;
+            textBefore = true;
+        }
+    }
+    if (!joins)
+        return CrLineEnds::None;
+    return raw.contains(u'\n') ? CrLineEnds::Mixed : CrLineEnds::Only;
+}
+
 // UTF-16 without a byte-order mark, told by its structure: decoded as UTF-16
 // it holds entries where as UTF-8 (`text`) it holds none. Every double quote
 // of UTF-16 text has a zero byte beside it, so only a text with U+0000 in it
@@ -1053,6 +1094,32 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
                                         "such bytes become U+FFFD: save the file as UTF-8")
                                  .arg(QString::number(quint8(bytes.at(at)), 16).toUpper()
                                               .rightJustified(2, u'0')));
+        }
+    }
+    // Line ends are a fault of the file: the lines the dealer sees are not
+    // the ones the author wrote, so their findings would name wrong causes.
+    if (!wholeFileLost) {
+        const CrLineEnds crLineEnds = crLineEndsOf(bytes);
+        if (crLineEnds == CrLineEnds::Only) {
+            findings.add(1, Severity::Error, "cr-line-ends", [&] {
+                QString reads = QStringLiteral("so it reads nothing");
+                OkelStringsFile::forEachMatch(text, [&](const OkelStringsFile::Match &match) {
+                    if (match.isEntry) {
+                        reads = QStringLiteral("so it reads no more than %1 = %2")
+                                        .arg(quoted(match.key), quoted(match.value));
+                    }
+                });
+                return QStringLiteral("CR line ends (classic Mac OS): the dealer reads the whole "
+                                      "file as one line, %1: save it with LF line ends")
+                        .arg(reads);
+            });
+            wholeFileLost = true;
+        } else if (crLineEnds == CrLineEnds::Mixed) {
+            findings.add(1, Severity::Error, "cr-line-ends",
+                         QStringLiteral("CR line ends (classic Mac OS) beside LF ones: the dealer "
+                                        "reads each line that ends in a CR together with the "
+                                        "next as one line: save it with LF line ends"));
+            wholeFileLost = true;
         }
     }
     if (wholeFileLost) {
