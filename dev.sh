@@ -27,7 +27,7 @@ o2_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 clang_dir=build-clang
 clang_options=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release)
 # What each command needs, and no more.
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+packages=(cmake ninja-build g++ qt6-base-dev libgl-dev ccache)
 # OpenSSL is the AES tests' oracle, windres compiles the version resource,
 # pkg-config reads the installed okel.pc, and a bundle author's project is
 # also built with make.
@@ -37,7 +37,21 @@ fuzz_packages=("${packages[@]}" libssl-dev clang-14 libclang-rt-14-dev)
 # The Windows leg: the cross compiler, Wine and its fonts (the About box is
 # drawn), and what fetches Qt's source.
 windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
-                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring)
+                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring ccache)
+
+# Compiled objects are kept with ccache beside the Qt cache, so that a later
+# run, in this clone or another, compiles only what changed. CMake reads the
+# launcher from the environment, so the projects that the tests configure
+# use it too. Paths inside the checkout reach the compiler relative to it,
+# and the build folder is left out of the key, so another clone's objects
+# serve: their debug information then names that clone's build folder.
+use_ccache() {
+    command -v ccache >/dev/null || return 0
+    local root=${OKEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/okel}
+    export CCACHE_DIR=${CCACHE_DIR:-$root/ccache}
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+}
 
 install_missing() {
     local missing=() package
@@ -65,7 +79,12 @@ configure_and_build() {
 
 configure() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "$@" >/dev/null
+    use_ccache
+    # Given as well, for a build folder configured before ccache was there.
+    local launcher=()
+    [ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "${launcher[@]}" "$@" >/dev/null
 }
 
 demo() {
