@@ -166,7 +166,17 @@ run_tests() {
         options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
         sanitizer_env
     fi
-    configure_and_build "$dir" "${options[@]}"
+    if [ ${#selection[@]} -eq 0 ]; then
+        configure_and_build "$dir" "${options[@]}"
+    else
+        # Only the selected tests are built, with what they link and load.
+        configure "$dir" "${options[@]}"
+        local targets=()
+        mapfile -t targets < <(ctest --test-dir "$dir" -N "${selection[@]}" \
+                                   | sed -n 's/^ *Test *#[0-9]*: *//p')
+        [ ${#targets[@]} -gt 0 ] || { echo "no test in $dir is labelled ${selection[*]}" >&2; return 1; }
+        cmake --build "$dir" --parallel --target "${targets[@]}"
+    fi
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "${selection[@]}"
 }
 
