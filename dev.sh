@@ -45,11 +45,12 @@ windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
 # use it too. Paths inside the checkout reach the compiler relative to it,
 # and the build folder is left out of the key, so another clone's objects
 # serve: their debug information then names that clone's build folder.
+# A whole run of .ci/run leaves about 100 MB of objects: 1 GB holds ten.
 use_ccache() {
     command -v ccache >/dev/null || return 0
     local root=${OKEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/okel}
     export CCACHE_DIR=${CCACHE_DIR:-$root/ccache}
-    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-1G}
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 }
 
