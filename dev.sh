@@ -28,7 +28,7 @@ o2_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 clang_dir=build-clang
 clang_options=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release)
 # What each command needs, and no more.
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+packages=(cmake ninja-build g++ qt6-base-dev libgl-dev ccache)
 # OpenSSL is the AES tests' oracle, windres compiles the version resource,
 # pkg-config reads the installed okel.pc, and a bundle author's project is
 # also built with make.
@@ -38,7 +38,22 @@ fuzz_packages=("${packages[@]}" libssl-dev clang-14 libclang-rt-14-dev)
 # The Windows leg: the cross compiler, Wine and its fonts (the About box is
 # drawn), and what fetches Qt's source.
 windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
-                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring)
+                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring ccache)
+
+# Compiled objects are kept with ccache beside the Qt cache, so that a later
+# run, in this clone or another, compiles only what changed. CMake reads the
+# launcher from the environment, so the projects that the tests configure
+# use it too. Paths inside the checkout reach the compiler relative to it,
+# and the build folder is left out of the key, so another clone's objects
+# serve: their debug information then names that clone's build folder.
+# A whole run of .ci/run leaves about 100 MB of objects: 1 GB holds ten.
+use_ccache() {
+    command -v ccache >/dev/null || return 0
+    local root=${OKEL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/okel}
+    export CCACHE_DIR=${CCACHE_DIR:-$root/ccache}
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-1G}
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+}
 
 install_missing() {
     local missing=() package
@@ -66,7 +81,12 @@ configure_and_build() {
 
 configure() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "$@" >/dev/null
+    use_ccache
+    # Given as well, for a build folder configured before ccache was there.
+    local launcher=()
+    [ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja -DOKEL_DEVELOPER_MODE=ON "${launcher[@]}" "$@" >/dev/null
 }
 
 demo() {
@@ -148,7 +168,17 @@ run_tests() {
         options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
         sanitizer_env
     fi
-    configure_and_build "$dir" "${options[@]}"
+    if [ ${#selection[@]} -eq 0 ]; then
+        configure_and_build "$dir" "${options[@]}"
+    else
+        # Only the selected tests are built, with what they link and load.
+        configure "$dir" "${options[@]}"
+        local targets=()
+        mapfile -t targets < <(ctest --test-dir "$dir" -N "${selection[@]}" \
+                                   | sed -n 's/^ *Test *#[0-9]*: *//p')
+        [ ${#targets[@]} -gt 0 ] || { echo "no test in $dir is labelled ${selection[*]}" >&2; return 1; }
+        cmake --build "$dir" --parallel --target "${targets[@]}"
+    fi
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "${selection[@]}"
 }
 

@@ -16,7 +16,11 @@ toolchain=$here/mingw-w64-x86_64.cmake
 
 # Only what okel, its tests and its examples use. The source package has no
 # wintab, hence no tablet events; the windows platform plug-in of 6.4 does
-# not compile with OpenGL off, so Qt picks dynamic OpenGL.
+# not compile with OpenGL off, so Qt picks dynamic OpenGL. The suite runs on
+# the offscreen platform, whose only style is Fusion and whose fonts come
+# through FreeType, and reads and writes PNG alone: no Direct2D platform
+# plug-in, no Vista style, no JPEG, GIF or ICO plug-in, no PDF, ODF or
+# Markdown writers.
 options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -24,6 +28,15 @@ options=(
     -DQT_BUILD_TESTS=OFF
     -DQT_BUILD_BENCHMARKS=OFF
     -DFEATURE_tabletevent=OFF
+    -DFEATURE_direct2d1_1=OFF
+    -DFEATURE_style_windowsvista=OFF
+    -DFEATURE_jpeg=OFF
+    -DFEATURE_gif=OFF
+    -DFEATURE_ico=OFF
+    -DFEATURE_pdf=OFF
+    -DFEATURE_textodfwriter=OFF
+    -DFEATURE_textmarkdownreader=OFF
+    -DFEATURE_textmarkdownwriter=OFF
     -DFEATURE_opengl=ON
     -DFEATURE_network=OFF
     -DFEATURE_sql=OFF
@@ -38,6 +51,11 @@ options=(
     -DFEATURE_system_png=OFF
     -DFEATURE_system_jpeg=OFF
     -DFEATURE_system_doubleconversion=OFF
+    # Qt is what the suite runs on, not what it measures: -O1, which takes
+    # a fifth less compile time than -O2.
+    -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON
+    "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
     -DQT_HOST_PATH=/usr
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
