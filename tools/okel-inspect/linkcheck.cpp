@@ -213,11 +213,14 @@ private:
         });
         timer->start(int(std::max<qint64>(0, options.timeoutMs - job->clock.elapsed())));
 
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, hop] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, hop, job] {
             if (hop->answered || !readAnswer(reply, hop.get()))
                 return;
             // The status line is all the check needs; the page is not read.
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            // An answer to HEAD has none, and ends by itself: aborted, Qt
+            // would warn of the server's close that follows.
+            if (job->get)
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         });
 #if QT_CONFIG(ssl)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply,
