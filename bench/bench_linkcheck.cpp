@@ -17,9 +17,10 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include "peakmemory.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <memory>
 
@@ -133,28 +134,6 @@ void oneHost(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The process's peak resident size (VmHWM) in KiB, or -1.
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Hands free heap back and starts the peak afresh from what is left.
-long resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    return peakKiB();
-}
 
 // 20 endless pages at once.
 void endlessPages(benchmark::State &state)

@@ -15,6 +15,8 @@
 
 #include <okel/okelmacdealer.h>
 
+#include "peakmemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -32,7 +34,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -474,29 +475,6 @@ void toolLint(benchmark::State &state, const MemoryCase &row, int files, bool js
     QDir(bundle).removeRecursively();
 }
 
-// The process's peak resident size (VmHWM) in KiB, or -1.
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Hands free heap back and starts the peak afresh from what is left, so that
-// only the measured work raises it.
-long resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    return peakKiB();
-}
 
 // Peak resident memory growth of one language change (or the lint's work),
 // in a fresh process of this program, so that neither the benchmarks run

@@ -503,29 +503,23 @@ void tst_OkelInspectCheck::initTestCase()
     }
     outcomesRun = check(outcomesBundle, outcomeArguments);
 
-    QStringList hostile = { QStringLiteral("\"pid\" = \"1\";") };
-    QStringList hostileArguments = { QStringLiteral("--json"), QStringLiteral("--app-version"),
-                                     QStringLiteral("2.0") };
-    for (const auto &[key, target] : hostilePages) {
-        hostile.append(entry(key, QString::fromLatin1(target)));
-        hostileArguments << QStringLiteral("--other") << QString::fromLatin1(key);
-    }
-    const QString hostileBundle = writeBundle(QStringLiteral("Hostile.app"), { { QStringLiteral("en"), hostile } });
-    QVERIFY(!hostileBundle.isEmpty());
-    hostileRun = check(hostileBundle, hostileArguments);
-
-    QStringList endlessHeaders = { QStringLiteral("\"pid\" = \"1\";") };
-    QStringList endlessHeadersArguments = { QStringLiteral("--json"), QStringLiteral("--timeout"),
-                                            QStringLiteral("1"), QStringLiteral("--app-version"),
-                                            QStringLiteral("2.0") };
-    for (const auto &[key, target] : endlessHeaderPages) {
-        endlessHeaders.append(entry(key, QString::fromLatin1(target)));
-        endlessHeadersArguments << QStringLiteral("--other") << QString::fromLatin1(key);
-    }
-    const QString endlessHeadersBundle = writeBundle(QStringLiteral("EndlessHeaders.app"),
-                                                     { { QStringLiteral("en"), endlessHeaders } });
-    QVERIFY(!endlessHeadersBundle.isEmpty());
-    endlessHeadersRun = check(endlessHeadersBundle, endlessHeadersArguments);
+    // A bundle of the given pages alone, asked for as LinkOther, and its run.
+    auto pagesRun = [&](const QString &name,
+                        const QList<std::pair<const char *, const char *>> &pages,
+                        const QStringList &options) {
+        QStringList lines = { QStringLiteral("\"pid\" = \"1\";") };
+        QStringList arguments = QStringList({ QStringLiteral("--json"), QStringLiteral("--app-version"),
+                                              QStringLiteral("2.0") }) + options;
+        for (const auto &[key, target] : pages) {
+            lines.append(entry(key, QString::fromLatin1(target)));
+            arguments << QStringLiteral("--other") << QString::fromLatin1(key);
+        }
+        const QString bundle = writeBundle(name, { { QStringLiteral("en"), lines } });
+        return bundle.isEmpty() ? ToolRun() : check(bundle, arguments);
+    };
+    hostileRun = pagesRun(QStringLiteral("Hostile.app"), hostilePages, {});
+    endlessHeadersRun = pagesRun(QStringLiteral("EndlessHeaders.app"), endlessHeaderPages,
+                                 { QStringLiteral("--timeout"), QStringLiteral("1") });
 
     // en and de give the same addresses; jp's buy page is gone. The support
     // page is written to, not requested.
