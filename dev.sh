@@ -422,8 +422,14 @@ abi() {
         if [ "$status" -ne 0 ]; then
             echo "$report"
             echo "== $name: as in the baseline, with the additions above"
-        else
+        elif cmp -s "$old" "$dump"; then
             echo "== $name: as in the baseline"
+        else
+            # What abidiff does not count (private members, types no exported
+            # symbol reaches) still makes the dump differ: said, so that a
+            # stale baseline is seen and renewed on purpose, but not a failure.
+            echo "== $name: as in the baseline for abidiff; the dump differs from it only in" \
+                 "what abidiff does not count: renew it in a commit of its own (./dev.sh abi --update)"
         fi
     done
     if [ "$failed" -ne 0 ]; then
