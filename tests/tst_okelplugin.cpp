@@ -128,6 +128,7 @@ private slots:
     void version();
     void forwardsToDealer_data();
     void forwardsToDealer();
+    void jumpLinkAddress_data();
     void jumpLinkAddress();
 
 private:
@@ -476,22 +477,38 @@ void tst_OkelPlugin::forwardsToDealer()
     QCOMPARE(plugin.getLinkAddress(OkelInterface::LinkBuy, {}), buy);
 }
 
+void tst_OkelPlugin::jumpLinkAddress_data()
+{
+    QTest::addColumn<QString>("stid");
+    QTest::newRow("plain") << QStringLiteral("S");
+    // The host's tracking values go in verbatim, so the address is parsed
+    // tolerantly: strictly, the desktop would be handed an invalid URL.
+    QTest::newRow("a space in the host's tracking value") << QStringLiteral("a b");
+    QTest::newRow("a bare % in the host's tracking value") << QStringLiteral("100%");
+}
+
 void tst_OkelPlugin::jumpLinkAddress()
 {
+    QFETCH(QString, stid);
     UrlCatcher catcher;
 
     OkelPlugin plugin;
     plugin.setVersion(QStringLiteral("2.0"));
     plugin.setLanguageChange(QStringLiteral("en"));
-    plugin.setStid(QStringLiteral("S"));
+    plugin.setStid(stid);
     plugin.jumpLinkAddress(OkelInterface::LinkBuy, {});
     plugin.jumpLinkAddress(OkelInterface::LinkOther, QStringLiteral("ShopURL"));
     plugin.jumpLinkAddress(OkelInterface::LinkInstalled, {});
     const QString version = QStringLiteral("2.0");
-    const QString stid = QStringLiteral("&stid=S");
-    QCOMPARE(catcher.opened,
-             (QList<QUrl> { QUrl(decorated(QStringLiteral("https://www.example.com/buy?x=1"), version, stid)),
-                            QUrl(decorated(QStringLiteral("https://shop.example.com/"), version, stid)) }));
+    const QString tracking = QStringLiteral("&stid=") + stid;
+    // As text: QUrl's == holds between a valid URL and an invalid one.
+    QCOMPARE(OpenableAddresses::handed(catcher.opened),
+             OpenableAddresses::expected(decorated(QStringLiteral("https://www.example.com/buy?x=1"),
+                                                   version, tracking),
+                                         true)
+                     + OpenableAddresses::expected(
+                             decorated(QStringLiteral("https://shop.example.com/"), version, tracking),
+                             true));
 }
 
 QTEST_MAIN(tst_OkelPlugin)
