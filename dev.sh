@@ -27,18 +27,21 @@ o2_dir=build-o2
 o2_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 clang_dir=build-clang
 clang_options=(-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release)
-# What each command needs, and no more.
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev ccache)
+# What each command needs, and no more. Qt's Linguist tools compile the
+# About box's translations.
+packages=(cmake ninja-build g++ qt6-base-dev libgl-dev ccache qt6-tools-dev qt6-l10n-tools)
 # OpenSSL is the AES tests' oracle, windres compiles the version resource,
 # pkg-config reads the installed okel.pc, and a bundle author's project is
-# also built with make.
-test_packages=("${packages[@]}" libssl-dev binutils-mingw-w64-x86-64 pkg-config make)
+# also built with make; Qt's own translations name the About box's Close button.
+test_packages=("${packages[@]}" libssl-dev binutils-mingw-w64-x86-64 pkg-config make qt6-translations-l10n)
 bench_packages=("${packages[@]}" libssl-dev libbenchmark-dev clang-14)
 fuzz_packages=("${packages[@]}" libssl-dev clang-14 libclang-rt-14-dev)
 # The Windows leg: the cross compiler, Wine and its fonts (the About box is
-# drawn), and what fetches Qt's source.
+# drawn), what fetches Qt's source, and the Linguist tools that the MinGW-w64
+# Qt lacks.
 windows_packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
-                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring ccache)
+                  binutils-mingw-w64-x86-64 wine64 fonts-wine xz-utils perl debian-archive-keyring ccache
+                  qt6-tools-dev qt6-l10n-tools)
 
 # Compiled objects are kept with ccache beside the Qt cache, so that a later
 # run, in this clone or another, compiles only what changed. CMake reads the

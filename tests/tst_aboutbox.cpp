@@ -7,6 +7,7 @@
 
 #include <okel/okelinterface.h>
 
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
@@ -14,6 +15,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMessageBox>
@@ -30,32 +32,58 @@ namespace {
 const QString sampleResources = QStringLiteral(OKEL_EXAMPLES "/bundle/Contents/Resources");
 
 // The sample bundle's addresses: %1 is the language's path segment, %2 its
-// pid. The title is the link's on the About page; kinds without one are only
-// on the developers' page.
+// pid. The title is the link's on the About page, in English and in
+// Japanese; kinds without one are only on the developers' page.
 struct SampleLink
 {
     const char *name;
     const char *title;
+    const char *japaneseTitle;
     const char *address;
 };
 
 const SampleLink sampleLinks[] = {
-    { "LinkInstalled", nullptr, "https://www.example.com/%1lumen/installed?pid=%2" },
-    { "LinkUpdated", nullptr, "https://www.example.com/%1lumen/updated?pid=%2" },
-    { "LinkSiteHome", nullptr, "https://www.example.com/%1?pid=%2" },
-    { "LinkProductHome", "Product page", "https://www.example.com/%1lumen/?pid=%2" },
-    { "LinkBuy", "Buy", "https://store.example.com/%1buy?pid=%2" },
-    { "LinkThanksRegister", nullptr, "https://www.example.com/%1lumen/thanks?pid=%2" },
-    { "LinkProductGuide", "User guide", "https://help.example.com/%1lumen/guide?pid=%2" },
-    { "LinkSupport", "Online help", "https://help.example.com/%1lumen/?pid=%2" },
-    { "LinkCustomerCenter", "Contact support", "https://support.example.com/%1contact?pid=%2" },
-    { "LinkRegisterQuery", "Find your registration", "https://store.example.com/%1lookup?pid=%2" },
-    { "LinkOrderFaq", "Order questions", "https://store.example.com/%1faq?pid=%2" },
-    { "LinkAccountCenter", "Your account", "https://account.example.com/%1?pid=%2" },
-    { "LinkTermsService", "Terms of service", "https://www.example.com/%1terms?pid=%2" },
-    { "LinkPrivacyPolicy", "Privacy policy", "https://www.example.com/%1privacy?pid=%2" },
-    { "LinkOther", nullptr, "https://store.example.com/%1upgrade?pid=%2" },
+    { "LinkInstalled", nullptr, nullptr, "https://www.example.com/%1lumen/installed?pid=%2" },
+    { "LinkUpdated", nullptr, nullptr, "https://www.example.com/%1lumen/updated?pid=%2" },
+    { "LinkSiteHome", nullptr, nullptr, "https://www.example.com/%1?pid=%2" },
+    { "LinkProductHome", "Product page", "製品ページ", "https://www.example.com/%1lumen/?pid=%2" },
+    { "LinkBuy", "Buy", "購入", "https://store.example.com/%1buy?pid=%2" },
+    { "LinkThanksRegister", nullptr, nullptr, "https://www.example.com/%1lumen/thanks?pid=%2" },
+    { "LinkProductGuide", "User guide", "ユーザーガイド", "https://help.example.com/%1lumen/guide?pid=%2" },
+    { "LinkSupport", "Online help", "オンラインヘルプ", "https://help.example.com/%1lumen/?pid=%2" },
+    { "LinkCustomerCenter", "Contact support", "サポートへのお問い合わせ",
+      "https://support.example.com/%1contact?pid=%2" },
+    { "LinkRegisterQuery", "Find your registration", "登録情報の確認",
+      "https://store.example.com/%1lookup?pid=%2" },
+    { "LinkOrderFaq", "Order questions", "ご注文に関する質問", "https://store.example.com/%1faq?pid=%2" },
+    { "LinkAccountCenter", "Your account", "アカウント", "https://account.example.com/%1?pid=%2" },
+    { "LinkTermsService", "Terms of service", "利用規約", "https://www.example.com/%1terms?pid=%2" },
+    { "LinkPrivacyPolicy", "Privacy policy", "プライバシーポリシー", "https://www.example.com/%1privacy?pid=%2" },
+    { "LinkOther", nullptr, nullptr, "https://store.example.com/%1upgrade?pid=%2" },
 };
+
+// A text of the box's in a language it has a translation for; a build
+// without Qt's Linguist tools has none and shows the English.
+QString translated(const char *english, const char *translation)
+{
+#ifdef OKEL_ABOUTBOX_TRANSLATED
+    Q_UNUSED(english);
+    return QString::fromUtf8(translation);
+#else
+    Q_UNUSED(translation);
+    return QString::fromUtf8(english);
+#endif
+}
+
+// Qt's own text for a button in a language, where the system has Qt's
+// translations for it; English otherwise.
+QString qtButtonText(const QString &qtLanguage, const char *translation)
+{
+    const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_")
+            + qtLanguage + QStringLiteral(".qm");
+    return !qtLanguage.isEmpty() && QFile::exists(file) ? QString::fromUtf8(translation)
+                                                        : QStringLiteral("Close");
+}
 
 const QString decoration = QStringLiteral("&v=2.0&rnclid=T1&cross_end_id=T1&stid=S1");
 
@@ -100,6 +128,9 @@ class tst_AboutBox : public QObject
 private slots:
     void initTestCase();
     void languageBox();
+    void labelsFollowLanguage_data();
+    void labelsFollowLanguage();
+    void translationsGoWithWindow();
     void languageTitles_data();
     void languageTitles();
     void nativeNames_data();
@@ -172,6 +203,86 @@ void tst_AboutBox::languageBox()
     QCOMPARE(box->currentText(), QStringLiteral("\u65e5\u672c\u8a9e"));
     QCOMPARE(box->currentData().toString(), QStringLiteral("jp"));
     QCOMPARE(AboutWindow::languageTitle(QStringLiteral("xx")), QStringLiteral("xx"));
+}
+
+void tst_AboutBox::labelsFollowLanguage_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    // Buy, the language box's label, the developers' tab, an Open button, the agent flag.
+    QTest::addColumn<QStringList>("texts");
+    // Qt's own Close button, from Qt's translations.
+    QTest::addColumn<QString>("close");
+
+    const auto texts = [](std::initializer_list<const char *> translations) {
+        const char *const english[] = { "Buy", "&Language:", "For &developers", "Open", "no" };
+        QStringList list;
+        for (size_t i = 0; i < translations.size(); ++i)
+            list.append(translated(english[i], std::data(translations)[i]));
+        return list;
+    };
+    QTest::newRow("en to de") << "en" << "de"
+                              << texts({ "Kaufen", "&Sprache:", "Für &Entwickler", "Öffnen", "nein" })
+                              << qtButtonText(QStringLiteral("de"), "Schließen");
+    QTest::newRow("de to jp") << "de" << "jp"
+                              << texts({ "購入", "言語(&L)：", "開発者向け(&D)", "開く", "いいえ" })
+                              << qtButtonText(QStringLiteral("ja"), "閉じる");
+    QTest::newRow("jp to br") << "jp" << "br"
+                              << texts({ "Comprar", "&Idioma:", "Para &desenvolvedores", "Abrir", "não" })
+                              << qtButtonText(QStringLiteral("pt_BR"), "Fechar");
+    QTest::newRow("br to cn") << "br" << "cn"
+                              << texts({ "购买", "语言(&L)：", "面向开发者(&D)", "打开", "否" })
+                              << qtButtonText(QStringLiteral("zh_CN"), "关闭");
+    const QStringList english = latin1({ "Buy", "&Language:", "For &developers", "Open", "no" });
+    QTest::newRow("cn to en, which needs none") << "cn" << "en" << english << qtButtonText(QString(), "");
+    // The box has no French of its own; Qt has.
+    QTest::newRow("de to fr, which the box lacks")
+            << "de" << "fr" << english << qtButtonText(QStringLiteral("fr"), "Fermer");
+}
+
+void tst_AboutBox::labelsFollowLanguage()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, close);
+
+    const auto restore = qScopeGuard([] { BundleFixture::install(sampleResources); });
+    QVERIFY(BundleFixture::writeStrings(QStringLiteral("fr"),
+                                        "\"BuyURL\" = \"https://store.example.com/fr/buy\";\n"));
+    AboutWindow window(okel, AboutWindow::Developers);
+    QVERIFY(window.selectLanguage(from));
+    // As the user picks it; the box is in the new language once the choice returns.
+    QComboBox *box = child<QComboBox>(window, QStringLiteral("languageBox"));
+    QVERIFY(box);
+    box->setCurrentIndex(box->findData(to));
+    QCOMPARE(box->currentData().toString(), to);
+
+    const QLabel *buy = child<QLabel>(window, QStringLiteral("link_LinkBuy"));
+    const QTabWidget *tabs = window.findChild<QTabWidget *>();
+    const QPushButton *open = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
+    const QPushButton *closeButton = child<QPushButton>(window, QStringLiteral("closeButton"));
+    QVERIFY(buy && tabs && open && closeButton);
+    const QStringList shownTexts = { QTextDocumentFragment::fromHtml(buy->text()).toPlainText(),
+                                     labelText(window, QStringLiteral("languageLabel")),
+                                     tabs->tabText(1), open->text(),
+                                     labelText(window, QStringLiteral("agent")) };
+    QCOMPARE(shownTexts, texts);
+    QCOMPARE(closeButton->text(), close);
+}
+
+void tst_AboutBox::translationsGoWithWindow()
+{
+    // Two languages in turn, then the window goes: neither stays behind.
+    auto *translatedWindow = new AboutWindow(okel);
+    QVERIFY(translatedWindow->selectLanguage(QStringLiteral("de")));
+    QVERIFY(translatedWindow->selectLanguage(QStringLiteral("jp")));
+    delete translatedWindow;
+    // The application's other windows are English again.
+    QCOMPARE(QCoreApplication::translate("AboutWindow", "Buy"), QStringLiteral("Buy"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Close"));
+    AboutWindow window(okel);
+    QCOMPARE(labelText(window, QStringLiteral("languageLabel")), QStringLiteral("&Language:"));
 }
 
 void tst_AboutBox::languageTitles_data()
@@ -406,10 +517,19 @@ void tst_AboutBox::rowsFollowLanguage_data()
     QTest::addColumn<QString>("segment");
     QTest::addColumn<QString>("pid");
     QTest::addColumn<QString>("home");
+    // The window's title, the version line and the agent flag, in the language.
+    QTest::addColumn<QStringList>("texts");
 
-    QTest::newRow("en to jp") << "en" << "jp" << "ja/" << "7103" << "www.example.com/ja";
-    QTest::newRow("jp to cn, a UTF-16 file") << "jp" << "cn" << "zh/" << "7102" << "www.example.com/zh";
-    QTest::newRow("cn to en") << "cn" << "en" << "" << "7101" << "www.example.com";
+    QTest::newRow("en to jp") << "en" << "jp" << "ja/" << "7103" << "www.example.com/ja"
+                              << QStringList({ translated("About Lumen Notes", "Lumen Notes について"),
+                                               translated("Version 2.0", "バージョン 2.0"),
+                                               translated("no", "いいえ") });
+    QTest::newRow("jp to cn, a UTF-16 file")
+            << "jp" << "cn" << "zh/" << "7102" << "www.example.com/zh"
+            << QStringList({ translated("About Lumen Notes", "关于 Lumen Notes"),
+                             translated("Version 2.0", "版本 2.0"), translated("no", "否") });
+    QTest::newRow("cn to en") << "cn" << "en" << "" << "7101" << "www.example.com"
+                              << latin1({ "About Lumen Notes", "Version 2.0", "no" });
 }
 
 void tst_AboutBox::rowsFollowLanguage()
@@ -419,6 +539,7 @@ void tst_AboutBox::rowsFollowLanguage()
     QFETCH(QString, segment);
     QFETCH(QString, pid);
     QFETCH(QString, home);
+    QFETCH(QStringList, texts);
 
     AboutWindow window(okel, AboutWindow::Developers, QStringLiteral("UpgradeURL"));
     QVERIFY(window.selectLanguage(from));
@@ -427,13 +548,13 @@ void tst_AboutBox::rowsFollowLanguage()
     // As the user picks it.
     box->setCurrentIndex(box->findData(to));
 
-    QCOMPARE(window.windowTitle(), QStringLiteral("About Lumen Notes"));
+    QCOMPARE(QStringList({ window.windowTitle(), labelText(window, QStringLiteral("appVersion")),
+                           labelText(window, QStringLiteral("agent")) }),
+             texts);
     QCOMPARE(labelText(window, QStringLiteral("appName")), QStringLiteral("Lumen Notes"));
-    QCOMPARE(labelText(window, QStringLiteral("appVersion")), QStringLiteral("Version 2.0"));
     QCOMPARE(labelText(window, QStringLiteral("pid")), pid);
     QCOMPARE(labelText(window, QStringLiteral("mainPid")), QStringLiteral("7100"));
     QCOMPARE(labelText(window, QStringLiteral("channel")), QStringLiteral("Website"));
-    QCOMPARE(labelText(window, QStringLiteral("agent")), QStringLiteral("no"));
     QCOMPARE(labelText(window, QStringLiteral("pluginVersion")), QStringLiteral("1.2.1.0"));
     QCOMPARE(labelText(window, QStringLiteral("aboutText")),
              QStringLiteral("<a href=\"%1\">%2</a>")
@@ -458,7 +579,8 @@ void tst_AboutBox::userLinks_data()
     QTest::addColumn<QString>("address");
 
     for (const SampleLink &link : sampleLinks) {
-        QTest::newRow(link.name) << QString::fromLatin1(link.name) << QString::fromLatin1(link.title)
+        QTest::newRow(link.name) << QString::fromLatin1(link.name)
+                                 << (link.title ? translated(link.title, link.japaneseTitle) : QString())
                                  << QString::fromLatin1(link.address);
     }
 }
@@ -525,7 +647,7 @@ void tst_AboutBox::productTextStaysText()
     QVERIFY(window.selectLanguage(QStringLiteral("de")));
     QCOMPARE(about->textFormat(), Qt::PlainText);
     QCOMPARE(about->text(), QStringLiteral("<i>Lumen</i>"));
-    QCOMPARE(labelText(window, QStringLiteral("address_LinkBuy")), QStringLiteral("(none)"));
+    QCOMPARE(labelText(window, QStringLiteral("address_LinkBuy")), translated("(none)", "(keine)"));
     const QPushButton *open = child<QPushButton>(window, QStringLiteral("open_LinkBuy"));
     QVERIFY(open);
     QVERIFY(!open->isEnabled());

@@ -4,6 +4,7 @@
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCollator>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QMetaEnum>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -19,6 +20,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -40,6 +42,15 @@ const ProductLanguage productLanguages[] = {
     { "hi", "hi" },    { "th", "th" },    { "my", "ms" }, { "se", "sv" }, { "cz", "cs" },
     { "vi", "vi" },
 };
+
+const ProductLanguage *productLanguage(const QString &code)
+{
+    for (const ProductLanguage &language : productLanguages) {
+        if (code == QLatin1String(language.code))
+            return &language;
+    }
+    return nullptr;
+}
 
 // A menu item starts with a capital where the language has them ("Français").
 QString menuName(const QLocale &locale, const QString &name)
@@ -70,6 +81,15 @@ const UserLinkName userLinkNames[] = {
     { OkelInterface::LinkCustomerCenter, HelpColumn, QT_TRANSLATE_NOOP("AboutWindow", "Contact support") },
     { OkelInterface::LinkTermsService, LegalRow, QT_TRANSLATE_NOOP("AboutWindow", "Terms of service") },
     { OkelInterface::LinkPrivacyPolicy, LegalRow, QT_TRANSLATE_NOOP("AboutWindow", "Privacy policy") },
+};
+
+// The developers' page: what each row of its form holds.
+const char *const formNames[] = {
+    QT_TRANSLATE_NOOP("AboutWindow", "Main pid:"),
+    QT_TRANSLATE_NOOP("AboutWindow", "Pid:"),
+    QT_TRANSLATE_NOOP("AboutWindow", "Channel:"),
+    QT_TRANSLATE_NOOP("AboutWindow", "Agent information:"),
+    QT_TRANSLATE_NOOP("AboutWindow", "Plug-in version:"),
 };
 
 QString shown(const QString &text)
@@ -123,8 +143,8 @@ AboutWindow::AboutWindow(OkelInterface *plugin, Audience audience, const QString
                          QWidget *parent)
     : QDialog(parent), okel(plugin), otherKey(otherPageKey)
 {
-    setWindowTitle(tr("About %1").arg(QGuiApplication::applicationDisplayName()));
-
+    // Every text of the box's own is set by retranslate(), here and at each
+    // change of language.
     languageBox = new QComboBox(this);
     languageBox->setObjectName(QStringLiteral("languageBox"));
     // The plug-in's list has no defined order: a menu is sorted as it reads,
@@ -139,22 +159,20 @@ AboutWindow::AboutWindow(OkelInterface *plugin, Audience audience, const QString
     });
     for (const auto &[title, code] : std::as_const(languages))
         languageBox->addItem(title, code);
-    if (languages.isEmpty()) {
-        languageBox->setPlaceholderText(tr("The plug-in offers no language"));
-        languageBox->setEnabled(false);
-    }
+    languageBox->setEnabled(!languages.isEmpty());
     languageBox->setCurrentIndex(-1);
-    auto *languageLabel = new QLabel(tr("&Language:"), this);
+    languageLabel = new QLabel(this);
+    languageLabel->setObjectName(QStringLiteral("languageLabel"));
     languageLabel->setBuddy(languageBox);
 
     // Users see the About page alone: a tab bar would offer a page not meant for them.
     QWidget *pages = createProductPage();
     if (audience == Developers) {
-        auto *tabs = new QTabWidget(this);
+        tabs = new QTabWidget(this);
         tabs->setObjectName(QStringLiteral("pages"));
-        tabs->addTab(pages, tr("&About"));
+        tabs->addTab(pages, QString());
         developerPage = createDeveloperPage();
-        tabs->addTab(developerPage, tr("For &developers"));
+        tabs->addTab(developerPage, QString());
         pages = tabs;
     } else {
         pages->setParent(this);
@@ -177,6 +195,7 @@ AboutWindow::AboutWindow(OkelInterface *plugin, Audience audience, const QString
     layout->addLayout(bottom);
 
     connect(languageBox, &QComboBox::currentIndexChanged, this, &AboutWindow::languageChosen);
+    retranslate();
     refresh();
 }
 
@@ -199,12 +218,11 @@ QWidget *AboutWindow::createProductPage()
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     title->setFont(titleFont);
-    const QString versionText = QCoreApplication::applicationVersion();
-    auto *version = new QLabel(tr("Version %1").arg(versionText), page);
+    version = new QLabel(page);
     version->setObjectName(QStringLiteral("appVersion"));
     version->setTextFormat(Qt::PlainText);
     version->setWordWrap(true);
-    version->setVisible(!versionText.isEmpty());
+    version->setVisible(!QCoreApplication::applicationVersion().isEmpty());
 
     aboutText = new AboutLabel(page);
     aboutText->setObjectName(QStringLiteral("aboutText"));
@@ -236,9 +254,8 @@ QWidget *AboutWindow::createProductPage()
     const QMetaObject *meta = okel->metaObject();
     const QMetaEnum linkType = meta->enumerator(meta->indexOfEnumerator("LinkType"));
     for (const UserLinkName &link : userLinkNames) {
-        // Our own text, so rich text is safe here; the kind is in the closure.
-        auto *label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr(link.name).toHtmlEscaped()),
-                                 page);
+        // The title is set by retranslate(); the kind is in the closure.
+        auto *label = new QLabel(page);
         label->setObjectName(QStringLiteral("link_") + QLatin1String(linkType.valueToKey(link.kind)));
         label->setTextFormat(Qt::RichText);
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -247,11 +264,11 @@ QWidget *AboutWindow::createProductPage()
             okel->jumpLinkAddress(kind, QString());
         });
         columns[link.column]->addWidget(label);
-        userLinks.append({ kind, label });
+        userLinks.append({ kind, link.name, label });
     }
     columns[LegalRow]->setSpacing(24);
     columns[LegalRow]->addStretch();
-    noLinks = new QLabel(tr("The product has no web pages in this language."), page);
+    noLinks = new QLabel(page);
     noLinks->setObjectName(QStringLiteral("noLinks"));
 
     auto *linkColumns = new QHBoxLayout;
@@ -285,15 +302,18 @@ QWidget *AboutWindow::createDeveloperPage()
     pid = new PlainLabel(page, QStringLiteral("pid"));
     channel = new PlainLabel(page, QStringLiteral("channel"));
     agent = new PlainLabel(page, QStringLiteral("agent"));
-    auto *version = new PlainLabel(page, QStringLiteral("pluginVersion"));
-    version->setPlainText(okel->getVersion());
+    auto *pluginVersion = new PlainLabel(page, QStringLiteral("pluginVersion"));
+    pluginVersion->setPlainText(okel->getVersion());
 
     auto *form = new QFormLayout;
-    form->addRow(tr("Main pid:"), mainPid);
-    form->addRow(tr("Pid:"), pid);
-    form->addRow(tr("Channel:"), channel);
-    form->addRow(tr("Agent information:"), agent);
-    form->addRow(tr("Plug-in version:"), version);
+    QWidget *const fields[] = { mainPid, pid, channel, agent, pluginVersion };
+    static_assert(std::size(fields) == std::size(formNames));
+    for (size_t row = 0; row < std::size(fields); ++row) {
+        auto *label = new QLabel(page);
+        label->setBuddy(fields[row]);
+        form->addRow(label, fields[row]);
+        formRows.append({ formNames[row], label });
+    }
 
     auto *table = new QWidget;
     auto *grid = new QGridLayout(table);
@@ -309,7 +329,7 @@ QWidget *AboutWindow::createDeveloperPage()
         auto *label = new QLabel(title, table);
         label->setTextFormat(Qt::PlainText);
         LinkRow row { new PlainLabel(table, QStringLiteral("address_") + name),
-                      new QPushButton(tr("Open"), table) };
+                      new QPushButton(table) };
         row.open->setObjectName(QStringLiteral("open_") + name);
         // Wide enough for a host and a path; the tracking parameters that
         // follow, the same in every row, are what is elided.
@@ -388,7 +408,9 @@ QStringList AboutWindow::nativeNames(const QList<QLocale> &locales)
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names.count(names.at(i)) > 1) {
             const QLocale &locale = locales.at(i);
-            told[i] = tr("%1 (%2)").arg(names.at(i), locale.nativeTerritoryName());
+            // Not translated: like the names, it reads the same in every
+            // language the box is shown in.
+            told[i] = QStringLiteral("%1 (%2)").arg(names.at(i), locale.nativeTerritoryName());
         }
     }
     return told;
@@ -398,8 +420,67 @@ void AboutWindow::languageChosen(int index)
 {
     if (index < 0)
         return;
-    okel->setLanguageChange(languageBox->itemData(index).toString());
-    refresh();
+    const QString code = languageBox->itemData(index).toString();
+    okel->setLanguageChange(code);
+    useTranslations(code);
+    // The application posts its own LanguageChange to each window when its
+    // translators change; sent here too, the whole box (Qt's buttons
+    // included) is in the new language once the choice returns.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(this, &change);
+}
+
+// Translators work only installed on the application, so while the box
+// shows a language, Qt's texts in the application's other windows follow it
+// too. A language without a translation of the box's shows its English.
+void AboutWindow::useTranslations(const QString &code)
+{
+    const ProductLanguage *language = productLanguage(code);
+    const QString localeName = language ? QString::fromLatin1(language->locale) : QString();
+    if (localeName == translatedLocale)
+        return;
+    translatedLocale = localeName;
+    QCoreApplication::removeTranslator(&ownTexts);
+    QCoreApplication::removeTranslator(&qtTexts);
+    if (!language)
+        return;
+    const QLocale locale(localeName);
+    const QString underscore = QStringLiteral("_");
+    if (qtTexts.load(locale, QStringLiteral("qtbase"), underscore,
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    if (ownTexts.load(locale, QStringLiteral("aboutbox"), underscore, QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&ownTexts);
+}
+
+void AboutWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        refresh();
+    }
+    QDialog::changeEvent(event);
+}
+
+void AboutWindow::retranslate()
+{
+    setWindowTitle(tr("About %1").arg(QGuiApplication::applicationDisplayName()));
+    languageLabel->setText(tr("&Language:"));
+    if (languageBox->count() == 0)
+        languageBox->setPlaceholderText(tr("The plug-in offers no language"));
+    version->setText(tr("Version %1").arg(QCoreApplication::applicationVersion()));
+    // Our own texts, so rich text is safe here.
+    for (const UserLink &link : std::as_const(userLinks))
+        link.label->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(tr(link.name).toHtmlEscaped()));
+    noLinks->setText(tr("The product has no web pages in this language."));
+    if (!developerPage)
+        return;
+    tabs->setTabText(0, tr("&About"));
+    tabs->setTabText(1, tr("For &developers"));
+    for (const FormRow &row : std::as_const(formRows))
+        row.label->setText(tr(row.name));
+    for (const LinkRow &row : std::as_const(linkRows))
+        row.open->setText(tr("Open"));
 }
 
 QString AboutWindow::extraFor(int kind) const
