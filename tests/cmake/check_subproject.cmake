@@ -90,13 +90,18 @@ endforeach()
 
 # With the tools asked for, okel_lint_bundle() lints the consumer's bundle
 # with the okel-inspect of the host's build (configured only: building the
-# tool is the find_package check's part).
+# tool is the find_package check's part). A host without a build type keeps
+# it: okel chooses Release only for a build of its own.
 set(dir ${WORK}/tools)
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${dir} -G ${GENERATOR}
-        -DCMAKE_BUILD_TYPE=Release "-DCMAKE_PREFIX_PATH=${prefix_path}"
+        "-DCMAKE_PREFIX_PATH=${prefix_path}"
         -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
         -DOKEL_FROM=add_subdirectory -DOKEL_SOURCE_DIR=${SOURCE_DIR} -DOKEL_BUILD_TOOLS=ON
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT EXISTS ${dir}/okel_lint_bundle/consumer.arguments)
     message(FATAL_ERROR "with OKEL_BUILD_TOOLS=ON the consumer's bundle is not linted:\n${output}")
+endif()
+file(STRINGS ${dir}/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
+if(build_type MATCHES "Release")
+    message(FATAL_ERROR "okel set the host's build type: ${build_type}")
 endif()
