@@ -99,7 +99,10 @@ function(okel_lint_bundle target)
         message(FATAL_ERROR "okel_lint_bundle: there is no target ${target}")
     endif()
     if(NOT TARGET Okel::okel-inspect)
-        message(FATAL_ERROR "okel_lint_bundle: okel-inspect was not installed with Okel")
+        # Only a build tree reaches this: the package defines the function
+        # only where the tools are installed.
+        message(FATAL_ERROR "okel_lint_bundle: okel-inspect is not built with okel here: "
+            "set OKEL_BUILD_TOOLS to ON where okel is part of this project's build")
     endif()
     set(needed 3.20)
     if(CMAKE_GENERATOR MATCHES "Visual Studio|Xcode")

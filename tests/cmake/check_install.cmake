@@ -113,6 +113,16 @@ if(result EQUAL 0 OR NOT output MATCHES "Okel has no component Bogus; its compon
     message(FATAL_ERROR "find_package(Okel COMPONENTS Bogus) was not refused as it should be:\n${output}")
 endif()
 
+# Without the tools component installed, asking for Tools says how to get it.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK}/no-tools -G ${GENERATOR}
+        "-DCMAKE_PREFIX_PATH=${prefix_path}" ${cross_options} -DOKEL_COMPONENTS=Tools
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(REGEX REPLACE "[ \t\r\n]+" " " flat_output "${output}")
+string(FIND "${flat_output}" "Okel's Tools component is not installed: install the tools component (cmake --install ... --component tools)" at)
+if(result EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "find_package(Okel COMPONENTS Tools) without the tools did not say how to get them:\n${output}")
+endif()
+
 # With the tools, the consumer's string files are linted as it is built.
 if(WITH_TOOLS)
     install_component(tools)

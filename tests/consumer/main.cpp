@@ -1,5 +1,5 @@
-// A host outside okel's tree: it links the installed library and loads the
-// installed plug-in.
+// A host outside okel's tree: it links the library and loads the plug-in,
+// installed or built with it; it prints the data center's link.
 #include <okel/AESCodec>
 #include <okel/OkelDataCenter>
 #include <okel/OkelInterface>
@@ -8,6 +8,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPluginLoader>
+
+#include <cstdio>
 
 static_assert(OKEL_VERSION == OKEL_VERSION_CHECK(OKEL_VERSION_MAJOR, OKEL_VERSION_MINOR, OKEL_VERSION_PATCH));
 static_assert(OKEL_VERSION >= OKEL_VERSION_CHECK(1, 2, 0) && OKEL_VERSION < OKEL_VERSION_CHECK(2, 0, 0));
@@ -32,9 +34,10 @@ int main(int argc, char *argv[])
     OkelDataCenter center;
     center.initData({ { QStringLiteral("KEL_Link_Address"), QStringLiteral("https://example.com") },
                       { QStringLiteral("ShortVersion"), QStringLiteral("5.0") } });
-    if (center.getLinkAddress(OkelInterface::LinkBuy, QString())
-        != QLatin1String("https://example.com/go?pid=&a=db&v=5.0"))
+    const QString buy = center.getLinkAddress(OkelInterface::LinkBuy, QString());
+    if (buy != QLatin1String("https://example.com/go?pid=&a=db&v=5.0"))
         return 13;
+    std::printf("%s\n", qPrintable(buy));
 
     const QByteArray key(16, 'k');
     const QByteArray cipher = AESCodec::Crypt(AESCodec::Aes128, AESCodec::Ecb, "text", key,
