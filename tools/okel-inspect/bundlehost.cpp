@@ -204,6 +204,140 @@ private:
 };
 #endif
 
+QString hostContents(const QTemporaryDir &work)
+{
+    return work.filePath(QStringLiteral("okel-inspect.app/Contents"));
+}
+
+// The copy of the tool inside the temporary bundle.
+QString hostProgram(const QTemporaryDir &work)
+{
+    return hostContents(work) + QStringLiteral("/MacOS/")
+            + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+// The temporary bundle: the tool's copy, and as Resources the given bundle's.
+bool layOutHostBundle(const QTemporaryDir &work, const QString &program, const QString &resources,
+                      bool hasResources)
+{
+    const QString contents = hostContents(work);
+    bool ready = work.isValid() && QDir().mkpath(contents + QStringLiteral("/MacOS"))
+            && QFile::copy(QCoreApplication::applicationFilePath(), program);
+    // Without the bundle's folder, an empty one: said once, here.
+#if defined(Q_OS_WIN)
+    ready = ready && QDir().mkpath(contents + QStringLiteral("/Resources"))
+            && (!hasResources || copyStringsFiles(resources, contents + QStringLiteral("/Resources")));
+#else
+    Q_UNUSED(copyStringsFiles);
+    ready = ready && (hasResources ? QFile::link(resources, contents + QStringLiteral("/Resources"))
+                                   : QDir().mkpath(contents + QStringLiteral("/Resources")));
+#endif
+    return ready;
+}
+
+// The tool's environment, with the okel library findable from the copy and
+// the bundle's Resources named for the host.
+QProcessEnvironment hostEnvironment(const QString &resources, bool hasResources)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#if defined(Q_OS_WIN)
+    // The DLLs beside the tool.
+    environment.insert(QStringLiteral("PATH"),
+                       QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
+                               + u';' + environment.value(QStringLiteral("PATH")));
+#else
+#  if defined(Q_OS_MACOS)
+    const QString searchPath = QStringLiteral("DYLD_LIBRARY_PATH");
+#  else
+    const QString searchPath = QStringLiteral("LD_LIBRARY_PATH");
+#  endif
+    const QString libraries = linkedLibraryFolder();
+    if (!libraries.isEmpty()) {
+        const QString previous = environment.value(searchPath);
+        environment.insert(searchPath, previous.isEmpty() ? libraries : libraries + u':' + previous);
+    }
+#endif
+    // The host says so once it knows that its plug-in reads a bundle at all.
+    if (hasResources)
+        environment.remove(QLatin1String(missingResourcesVariable));
+    else
+        environment.insert(QLatin1String(missingResourcesVariable), Cli::escaped(resources));
+    environment.insert(QLatin1String(bundleResourcesVariable), resources);
+    return environment;
+}
+
+// The command as given, with the plug-in it would have loaded named after
+// the command's name.
+QStringList hostArguments(const QStringList &arguments, const QString &plugin)
+{
+    QStringList childArguments = arguments;
+    childArguments.insert(qMin<qsizetype>(1, childArguments.size()), QStringLiteral("--plugin=") + plugin);
+    return childArguments;
+}
+
+#if defined(Q_OS_UNIX)
+// Whatever ends the tool, the host must not run on: SIGINT, SIGTERM and
+// SIGHUP end it once they reach the tool (see waitForHostOrSignal), and on
+// Linux the system ends it with the tool when even that is skipped (SIGKILL).
+void startHost(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    SignalBlock block;
+    const sigset_t saved = block.saved;
+    const pid_t tool = ::getpid();
+    // Between fork and exec: async-signal-safe calls only.
+    process.setChildProcessModifier([saved, tool] {
+        struct sigaction defaults = {};
+        defaults.sa_handler = SIG_DFL;
+        for (const int signal : endingSignals) {
+            struct sigaction current = {};
+            ::sigaction(signal, nullptr, &current);
+            if (current.sa_handler == noteSignal)
+                ::sigaction(signal, &defaults, nullptr);
+        }
+#  if defined(Q_OS_LINUX)
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The tool may have ended before the line above.
+        if (::getppid() != tool)
+            ::_exit(127);
+#  else
+        Q_UNUSED(tool);
+#  endif
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    });
+    process.start(program, arguments);
+    process.waitForStarted(-1);
+}
+
+// Waits until the host ends or an ending signal arrives: the signal, or 0.
+int waitForHostOrSignal(QProcess &process, const SignalCatcher &catcher)
+{
+    // A signal that came while they were blocked arrives now, into the pipe.
+    if (process.state() == QProcess::Running) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QSocketNotifier notifier(catcher.readEnd(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return catcher.received();
+}
+#endif
+
+// The host's exit code once it has ended, or 2 (said on err) when it did
+// not start or crashed.
+int hostExitCode(QProcess &process, const QTemporaryDir &work)
+{
+    const bool ended = process.state() == QProcess::NotRunning
+            ? process.error() != QProcess::FailedToStart
+            : process.waitForFinished(-1);
+    if (!ended || process.exitStatus() != QProcess::NormalExit) {
+        standardError() << "okel-inspect: the host in " << work.path() << " failed: "
+                        << process.errorString() << Qt::endl;
+        return 2;
+    }
+    return process.exitCode();
+}
+
 } // namespace
 
 // The bundle dealer reads the Resources folder beside the executable that
@@ -232,95 +366,19 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     }
 #endif
     QTemporaryDir work;
-    const QString contents = work.filePath(QStringLiteral("okel-inspect.app/Contents"));
-    const QString program = contents + QStringLiteral("/MacOS/")
-            + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    bool ready = work.isValid() && QDir().mkpath(contents + QStringLiteral("/MacOS"))
-            && QFile::copy(QCoreApplication::applicationFilePath(), program);
-    // Without the bundle's folder, an empty one: said once, here.
-#if defined(Q_OS_WIN)
-    ready = ready && QDir().mkpath(contents + QStringLiteral("/Resources"))
-            && (!hasResources || copyStringsFiles(resources, contents + QStringLiteral("/Resources")));
-#else
-    Q_UNUSED(copyStringsFiles);
-    ready = ready && (hasResources ? QFile::link(resources, contents + QStringLiteral("/Resources"))
-                                   : QDir().mkpath(contents + QStringLiteral("/Resources")));
-#endif
-    if (!ready) {
+    const QString program = hostProgram(work);
+    if (!layOutHostBundle(work, program, resources, hasResources)) {
         err << "okel-inspect: cannot lay out a host bundle in " << work.path() << Qt::endl;
         return 2;
     }
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-#if defined(Q_OS_WIN)
-    // The DLLs beside the tool.
-    environment.insert(QStringLiteral("PATH"),
-                       QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
-                               + u';' + environment.value(QStringLiteral("PATH")));
-#else
-#  if defined(Q_OS_MACOS)
-    const QString searchPath = QStringLiteral("DYLD_LIBRARY_PATH");
-#  else
-    const QString searchPath = QStringLiteral("LD_LIBRARY_PATH");
-#  endif
-    const QString libraries = linkedLibraryFolder();
-    if (!libraries.isEmpty()) {
-        const QString previous = environment.value(searchPath);
-        environment.insert(searchPath, previous.isEmpty() ? libraries : libraries + u':' + previous);
-    }
-#endif
-    // The host says so once it knows that its plug-in reads a bundle at all.
-    if (hasResources)
-        environment.remove(QLatin1String(missingResourcesVariable));
-    else
-        environment.insert(QLatin1String(missingResourcesVariable), Cli::escaped(resources));
-    environment.insert(QLatin1String(bundleResourcesVariable), resources);
-    process.setProcessEnvironment(environment);
-    QStringList childArguments = arguments;
-    childArguments.insert(qMin<qsizetype>(1, childArguments.size()), QStringLiteral("--plugin=") + plugin);
-
+    process.setProcessEnvironment(hostEnvironment(resources, hasResources));
+    const QStringList childArguments = hostArguments(arguments, plugin);
 #if defined(Q_OS_UNIX)
-    // Whatever ends the tool, the host must not run on: SIGINT, SIGTERM and
-    // SIGHUP end it here, and on Linux the system ends it with the tool
-    // when even that is skipped (SIGKILL).
-    {
-        SignalBlock block;
-        const sigset_t saved = block.saved;
-        const pid_t tool = ::getpid();
-        // Between fork and exec: async-signal-safe calls only.
-        process.setChildProcessModifier([saved, tool] {
-            struct sigaction defaults = {};
-            defaults.sa_handler = SIG_DFL;
-            for (const int signal : endingSignals) {
-                struct sigaction current = {};
-                ::sigaction(signal, nullptr, &current);
-                if (current.sa_handler == noteSignal)
-                    ::sigaction(signal, &defaults, nullptr);
-            }
-#  if defined(Q_OS_LINUX)
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            // The tool may have ended before the line above.
-            if (::getppid() != tool)
-                ::_exit(127);
-#  else
-            Q_UNUSED(tool);
-#  endif
-            pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-        });
-        process.start(program, childArguments);
-        process.waitForStarted(-1);
-    }
-    // A signal that came while they were blocked arrives now, into the pipe.
-    if (process.state() == QProcess::Running) {
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QSocketNotifier notifier(catcher.readEnd(), QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (const int signal = catcher.received()) {
+    startHost(process, program, childArguments);
+    if (const int signal = waitForHostOrSignal(process, catcher)) {
         process.kill();
         process.waitForFinished(10000);
         work.remove();
@@ -328,6 +386,7 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
     }
 #else
 #  if defined(Q_OS_WIN)
+    // Lives until the host has ended: closing it ends the host.
     HostJob job;
 #  endif
     process.start(program, childArguments);
@@ -336,13 +395,5 @@ int runInBundle(const QString &bundle, const QStringList &arguments, const QStri
         job.add(process.processId());
 #  endif
 #endif
-    const bool ended = process.state() == QProcess::NotRunning
-            ? process.error() != QProcess::FailedToStart
-            : process.waitForFinished(-1);
-    if (!ended || process.exitStatus() != QProcess::NormalExit) {
-        err << "okel-inspect: the host in " << work.path() << " failed: " << process.errorString()
-            << Qt::endl;
-        return 2;
-    }
-    return process.exitCode();
+    return hostExitCode(process, work);
 }

@@ -12,6 +12,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaEnum>
 
+#include <optional>
+
 namespace {
 
 // The data center's keys; a configuration is a few hundred bytes.
@@ -76,13 +78,41 @@ QStringList numbersReadAsText(const QJsonObject &json, const QVariantMap &config
     return warnings;
 }
 
-} // namespace
-
-int runCompose(const QStringList &arguments)
+// What the command line asks for.
+struct ComposeRequest
 {
-    QTextStream &out = standardOutput();
-    QTextStream &err = standardError();
+    QString config;
+    QList<int> kinds;
+    std::optional<QString> language;
+    QString other;
+    bool json = false;
+    bool strict = false;
+};
 
+// The link kinds named, or all of them when none is; false (said on err)
+// when one is no link kind.
+bool parseKinds(const QStringList &names, QList<int> *kinds)
+{
+    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
+    for (const QString &name : names) {
+        const std::optional<int> kind = Cli::parseLinkKind(linkType, name);
+        if (!kind) {
+            standardError() << "okel-inspect compose: unknown link kind " << Cli::escaped(name) << Qt::endl;
+            return false;
+        }
+        kinds->append(*kind);
+    }
+    if (kinds->isEmpty()) {
+        for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind)
+            kinds->append(kind);
+    }
+    return true;
+}
+
+// Fills *request from the arguments, or gives the exit code when the command
+// ends here (help, or a usage error said on err).
+std::optional<int> parseArguments(const QStringList &arguments, ComposeRequest *request)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Composes product links with an OkelDataCenter from a JSON configuration.\n"
@@ -109,67 +139,71 @@ int runCompose(const QStringList &arguments)
     const QStringList negative = Cli::takeNegativeNumbers(
             &options, { QStringLiteral("--json"), QStringLiteral("--strict") });
     if (!parser.parse(options)) {
-        err << "okel-inspect compose: " << Cli::escaped(parser.errorText()) << Qt::endl;
+        standardError() << "okel-inspect compose: " << Cli::escaped(parser.errorText()) << Qt::endl;
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << Cli::helpText(parser, QStringLiteral("compose"));
+        standardOutput() << Cli::helpText(parser, QStringLiteral("compose"));
         return 0;
     }
     if (!parser.isSet(configOption)) {
-        err << "okel-inspect compose: --config FILE.json is required" << Qt::endl;
+        standardError() << "okel-inspect compose: --config FILE.json is required" << Qt::endl;
         return 2;
     }
+    if (!parseKinds(parser.positionalArguments() + negative, &request->kinds))
+        return 2;
+    request->config = parser.value(configOption);
+    if (parser.isSet(languageOption))
+        request->language = parser.value(languageOption);
+    request->other = parser.value(otherOption);
+    request->json = parser.isSet(jsonOption);
+    request->strict = parser.isSet(strictOption);
+    return std::nullopt;
+}
 
-    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
-    QList<int> kinds;
-    for (const QString &argument : parser.positionalArguments() + negative) {
-        const std::optional<int> kind = Cli::parseLinkKind(linkType, argument);
-        if (!kind) {
-            err << "okel-inspect compose: unknown link kind " << Cli::escaped(argument) << Qt::endl;
-            return 2;
-        }
-        kinds.append(*kind);
-    }
-    if (kinds.isEmpty()) {
-        for (int kind = OkelInterface::LinkInstalled; kind < OkelInterface::LinkCount; ++kind)
-            kinds.append(kind);
-    }
-
+// The configuration file's JSON object, or nothing (said on err) when it
+// cannot be read or is no object.
+std::optional<QJsonObject> readConfiguration(const QString &path)
+{
+    QTextStream &err = standardError();
     // Only a regular file of a sensible size: a FIFO or a device would block
     // or never end.
-    const QString path = parser.value(configOption);
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": not a regular file"
             << Qt::endl;
-        return 2;
+        return std::nullopt;
     }
     QFile file(path);
     if (!info.exists() || !file.open(QIODevice::ReadOnly)) {
         err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": "
             << (info.exists() ? file.errorString() : QStringLiteral("No such file or directory"))
             << Qt::endl;
-        return 2;
+        return std::nullopt;
     }
     if (info.size() > maxConfigSize) {
         err << "okel-inspect compose: cannot read " << Cli::escaped(path) << ": larger than "
             << maxConfigSize / (1024 * 1024) << " MiB" << Qt::endl;
-        return 2;
+        return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.read(maxConfigSize), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         err << "okel-inspect compose: " << Cli::escaped(path) << ": " << parseError.errorString()
             << " at offset " << parseError.offset << Qt::endl;
-        return 2;
+        return std::nullopt;
     }
     if (!document.isObject()) {
         err << "okel-inspect compose: " << Cli::escaped(path) << ": not a JSON object" << Qt::endl;
-        return 2;
+        return std::nullopt;
     }
+    return document.object();
+}
 
-    const QVariantMap configuration = document.object().toVariantMap();
+// Unknown keys (with the one likely meant), missing ones, and numbers the
+// data center reads as text.
+QStringList configurationWarnings(const QJsonObject &json, const QVariantMap &configuration)
+{
     QStringList warnings;
     for (auto it = configuration.cbegin(); it != configuration.cend(); ++it) {
         if (knownKeys.contains(it.key()))
@@ -183,42 +217,68 @@ int runCompose(const QStringList &arguments)
         if (!configuration.contains(key))
             warnings.append(QStringLiteral("no %1").arg(key));
     }
-    warnings += numbersReadAsText(document.object(), configuration);
-    for (const QString &warning : std::as_const(warnings))
-        err << "okel-inspect compose: warning: " << Cli::escaped(warning) << Qt::endl;
+    warnings += numbersReadAsText(json, configuration);
+    return warnings;
+}
 
-    OkelDataCenter center;
-    center.initData(configuration);
-    if (parser.isSet(languageOption))
-        center.setLanguageChange(parser.value(languageOption));
+void printJson(const ComposeRequest &request, OkelDataCenter &center,
+               const QStringList &warnings)
+{
+    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
+    QJsonObject links;
+    for (int kind : request.kinds)
+        links.insert(Cli::linkKindName(linkType, kind), center.getLinkAddress(kind, request.other));
+    const QJsonObject root {
+        { QStringLiteral("config"), request.config },
+        { QStringLiteral("links"), links },
+        { QStringLiteral("otherKey"), request.other },
+        { QStringLiteral("pid"), center.getPid() },
+        { QStringLiteral("aboutText"), center.getHomeAddressForAboutShow() },
+        { QStringLiteral("hasAgentInfo"), center.hasAgentInfo() },
+        { QStringLiteral("warnings"), QJsonArray::fromStringList(warnings) },
+    };
+    standardOutput() << Cli::jsonSafe(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
 
-    const QString other = parser.value(otherOption);
-    const int status = parser.isSet(strictOption) && !warnings.isEmpty() ? 1 : 0;
-    if (parser.isSet(jsonOption)) {
-        QJsonObject links;
-        for (int kind : std::as_const(kinds))
-            links.insert(Cli::linkKindName(linkType, kind), center.getLinkAddress(kind, other));
-        const QJsonObject root {
-            { QStringLiteral("config"), path },
-            { QStringLiteral("links"), links },
-            { QStringLiteral("otherKey"), other },
-            { QStringLiteral("pid"), center.getPid() },
-            { QStringLiteral("aboutText"), center.getHomeAddressForAboutShow() },
-            { QStringLiteral("hasAgentInfo"), center.hasAgentInfo() },
-            { QStringLiteral("warnings"), QJsonArray::fromStringList(warnings) },
-        };
-        out << Cli::jsonSafe(QJsonDocument(root).toJson(QJsonDocument::Indented));
-        return status;
-    }
-
-    for (int kind : std::as_const(kinds)) {
+void printText(const ComposeRequest &request, OkelDataCenter &center)
+{
+    QTextStream &out = standardOutput();
+    const QMetaEnum linkType = QMetaEnum::fromType<OkelInterface::LinkType>();
+    for (int kind : request.kinds) {
         QString label = Cli::linkKindName(linkType, kind);
-        if (kind == OkelInterface::LinkOther && !other.isEmpty())
-            label += QStringLiteral(" (%1)").arg(other);
-        Cli::printRow(out, label, Cli::shown(center.getLinkAddress(kind, other)));
+        if (kind == OkelInterface::LinkOther && !request.other.isEmpty())
+            label += QStringLiteral(" (%1)").arg(request.other);
+        Cli::printRow(out, label, Cli::shown(center.getLinkAddress(kind, request.other)));
     }
     out << Qt::endl;
     Cli::printRow(out, QStringLiteral("Pid"), Cli::shown(center.getPid()));
     Cli::printRow(out, QStringLiteral("About text"), Cli::shown(center.getHomeAddressForAboutShow()));
-    return status;
+}
+
+} // namespace
+
+int runCompose(const QStringList &arguments)
+{
+    ComposeRequest request;
+    if (const std::optional<int> status = parseArguments(arguments, &request))
+        return *status;
+    const std::optional<QJsonObject> json = readConfiguration(request.config);
+    if (!json)
+        return 2;
+
+    const QVariantMap configuration = json->toVariantMap();
+    const QStringList warnings = configurationWarnings(*json, configuration);
+    for (const QString &warning : warnings)
+        standardError() << "okel-inspect compose: warning: " << Cli::escaped(warning) << Qt::endl;
+
+    OkelDataCenter center;
+    center.initData(configuration);
+    if (request.language)
+        center.setLanguageChange(*request.language);
+
+    if (request.json)
+        printJson(request, center, warnings);
+    else
+        printText(request, center);
+    return request.strict && !warnings.isEmpty() ? 1 : 0;
 }

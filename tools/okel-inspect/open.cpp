@@ -8,6 +8,8 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
+#include <optional>
+
 namespace {
 
 // Stands between the plug-in and the desktop for one scheme: the plug-in's
@@ -42,68 +44,71 @@ private:
     const QString scheme;
 };
 
-} // namespace
-
-int runOpen(const QStringList &arguments)
+// The parser and what it reads, together: the host options are read again
+// when the plug-in is loaded.
+struct OpenOptions
 {
-    QTextStream &out = standardOutput();
-    QTextStream &err = standardError();
+    OpenOptions();
 
     QCommandLineParser parser;
+    const HostOptions host;
+};
+
+OpenOptions::OpenOptions()
+{
     parser.setApplicationDescription(QStringLiteral(
             "Opens the address of a link kind in the default browser, through the plug-in's "
             "jumpLinkAddress.\nExit code 1 when the address is empty or the desktop could not "
             "open it."));
     parser.addHelpOption();
-    const HostOptions hostOptions;
-    hostOptions.addTo(parser);
+    host.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("kind"),
             QStringLiteral("A link kind: LinkBuy, Buy, buy, 4 or -1."));
-    QStringList options = arguments;
-    const QStringList negative = Cli::takeNegativeNumbers(&options, {});
-    if (!parser.parse(options)) {
-        err << "okel-inspect open: " << Cli::escaped(parser.errorText()) << Qt::endl;
+}
+
+// Reads the arguments and sets *positional to the one link kind named, or
+// gives the exit code when the command ends here (help, or a usage error
+// said on err).
+std::optional<int> parseArguments(OpenOptions &options, const QStringList &arguments,
+                                  QStringList *positional)
+{
+    QStringList rest = arguments;
+    const QStringList negative = Cli::takeNegativeNumbers(&rest, {});
+    if (!options.parser.parse(rest)) {
+        standardError() << "okel-inspect open: " << Cli::escaped(options.parser.errorText()) << Qt::endl;
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << Cli::helpText(parser, QStringLiteral("open"));
+    if (options.parser.isSet(QStringLiteral("help"))) {
+        standardOutput() << Cli::helpText(options.parser, QStringLiteral("open"));
         return 0;
     }
-    const QStringList positional = parser.positionalArguments() + negative;
-    if (positional.size() != 1) {
-        err << "okel-inspect open: one link kind is needed, such as LinkBuy, Buy or 4" << Qt::endl;
+    *positional = options.parser.positionalArguments() + negative;
+    if (positional->size() != 1) {
+        standardError() << "okel-inspect open: one link kind is needed, such as LinkBuy, Buy or 4"
+                        << Qt::endl;
         return 2;
     }
+    return std::nullopt;
+}
 
-    int status = 0;
-    if (hostOptions.runInBundle(parser, arguments.first(), positional, &status))
-        return status;
-    PluginHost host;
-    OkelInterface *okel = hostOptions.load(parser, host, err);
-    if (!okel)
-        return 2;
-    const QMetaEnum linkType = host.linkType();
-    const std::optional<int> kind = Cli::parseLinkKind(linkType, positional.first());
-    if (!kind) {
-        err << "okel-inspect open: " << Cli::escaped(positional.first()) << " is not a link kind"
-            << Qt::endl;
-        return 2;
-    }
+// The plug-in would hand an empty address to the browser all the same; the
+// tool says instead that there is nothing to open.
+int reportNoAddress(const QString &name, OkelInterface::LinkType type, const QString &other)
+{
+    QTextStream &err = standardError();
+    err << "okel-inspect: " << name;
+    if (type == OkelInterface::LinkOther)
+        err << " (" << (other.isEmpty() ? QStringLiteral("no --other key") : Cli::escaped(other)) << ')';
+    err << " has no address; nothing was opened" << Qt::endl;
+    return 1;
+}
 
-    const auto type = OkelInterface::LinkType(*kind);
-    const QString name = Cli::linkKindName(linkType, *kind);
-    const QString other = parser.value(hostOptions.other);
-    // The plug-in would hand an empty address to the browser all the same; the
-    // tool says instead that there is nothing to open.
-    const QString address = okel->getLinkAddress(type, other);
-    if (address.isEmpty()) {
-        err << "okel-inspect: " << name;
-        if (type == OkelInterface::LinkOther)
-            err << " (" << (other.isEmpty() ? QStringLiteral("no --other key") : Cli::escaped(other)) << ')';
-        err << " has no address; nothing was opened" << Qt::endl;
-        return 1;
-    }
-
+// Has the plug-in open the address and says what the desktop was asked and
+// answered: exit code 0 when it opened.
+int openThroughPlugin(OkelInterface *okel, OkelInterface::LinkType type, const QString &name,
+                      const QString &other, const QString &address)
+{
+    QTextStream &err = standardError();
     const OkelLink::Opening opening = OkelLink::openingOf(address);
     DesktopWitness witness(opening.url.scheme());
     okel->jumpLinkAddress(type, other);
@@ -127,9 +132,42 @@ int runOpen(const QStringList &arguments)
             << Cli::escaped(witness.url.toString()) << Qt::endl;
         return 1;
     }
-    out << "Asked the desktop to open " << name << ": " << Cli::escaped(witness.url.toString())
-        << Qt::endl;
+    standardOutput() << "Asked the desktop to open " << name << ": "
+                     << Cli::escaped(witness.url.toString()) << Qt::endl;
     return 0;
+}
+
+} // namespace
+
+int runOpen(const QStringList &arguments)
+{
+    OpenOptions options;
+    QStringList positional;
+    if (const std::optional<int> status = parseArguments(options, arguments, &positional))
+        return *status;
+    int status = 0;
+    if (options.host.runInBundle(options.parser, arguments.first(), positional, &status))
+        return status;
+
+    PluginHost host;
+    OkelInterface *okel = options.host.load(options.parser, host, standardError());
+    if (!okel)
+        return 2;
+    const QMetaEnum linkType = host.linkType();
+    const std::optional<int> kind = Cli::parseLinkKind(linkType, positional.first());
+    if (!kind) {
+        standardError() << "okel-inspect open: " << Cli::escaped(positional.first())
+                        << " is not a link kind" << Qt::endl;
+        return 2;
+    }
+
+    const auto type = OkelInterface::LinkType(*kind);
+    const QString name = Cli::linkKindName(linkType, *kind);
+    const QString other = options.parser.value(options.host.other);
+    const QString address = okel->getLinkAddress(type, other);
+    if (address.isEmpty())
+        return reportNoAddress(name, type, other);
+    return openThroughPlugin(okel, type, name, other, address);
 }
 
 #include "open.moc"
