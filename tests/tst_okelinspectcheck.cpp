@@ -12,6 +12,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
@@ -354,6 +355,7 @@ private slots:
     void outcomeFindings();
     void sharedAddressesAndDeadBuyPage();
     void textForm();
+    void reportForms();
     void progressOnTerminal();
     void exitCodeWithoutDeadLinks_data();
     void exitCodeWithoutDeadLinks();
@@ -763,6 +765,58 @@ void tst_OkelInspectCheck::textForm()
     QCOMPARE(result.err, QString());
 }
 
+// The same findings as workflow annotations and as a SARIF log, located in
+// the string file that holds the link; the bundle's path holds what the
+// annotations' properties must encode.
+void tst_OkelInspectCheck::reportForms()
+{
+#if defined(Q_OS_WIN)
+    const QString name = u"Forms,100%.app"_qs;
+#else
+    const QString name = u"Forms:a,100%.app"_qs;
+#endif
+    const QString dead = server.url(u"/gone?page=buy"_qs);
+    const QString bundle = writeBundle(name, { { u"en"_qs, { u"\"BuyURL\" = \"%1\";"_qs.arg(dead) } } });
+    QVERIFY(!bundle.isEmpty());
+    const QString stringsFile = bundle + u"/Contents/Resources/en.lproj/InfoPlist.strings"_qs;
+    const QString encodedFile = QString(stringsFile).replace(u'%', u"%25"_qs)
+                                        .replace(u':', u"%3A"_qs).replace(u',', u"%2C"_qs);
+
+    ToolRun result = check(bundle, { u"--format"_qs, u"github"_qs, u"--language"_qs, u"en"_qs });
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({ u"::error file=%1,title=dead-link::en/LinkBuy: %2 answers 404 Not Found"_qs
+                                   .arg(encodedFile, QString(dead).replace(u'%', u"%25"_qs)),
+                           u"1 error, 0 notes; 1 link checked at 1 address"_qs }));
+
+    result = check(bundle, { u"--format"_qs, u"sarif"_qs, u"--language"_qs, u"en"_qs });
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject log = parseJson(result.out);
+    QCOMPARE(log.value(u"version").toString(), u"2.1.0"_qs);
+    const QJsonObject run = log.value(u"runs").toArray().at(0).toObject();
+    const QJsonObject driver = run.value(u"tool").toObject().value(u"driver").toObject();
+    QCOMPARE(driver.value(u"name").toString(), u"okel-inspect"_qs);
+    QVERIFY(!driver.value(u"version").toString().isEmpty());
+    QStringList ruleIds;
+    for (const QJsonValue &rule : driver.value(u"rules").toArray()) {
+        ruleIds.append(rule[u"id"].toString());
+        QVERIFY2(!rule[u"shortDescription"][u"text"].toString().isEmpty(), qPrintable(ruleIds.last()));
+    }
+    QVERIFY2(ruleIds.contains(u"dead-link"_qs) && ruleIds.contains(u"no-links"_qs),
+             qPrintable(ruleIds.join(u' ')));
+    const QJsonArray results = run.value(u"results").toArray();
+    QCOMPARE(results.size(), 1);
+    const QJsonObject finding = results.at(0).toObject();
+    QCOMPARE(finding.value(u"ruleId").toString(), u"dead-link"_qs);
+    QCOMPARE(ruleIds.at(finding.value(u"ruleIndex").toInt()), u"dead-link"_qs);
+    QCOMPARE(finding.value(u"level").toString(), u"error"_qs);
+    QCOMPARE(finding[u"message"][u"text"].toString(), u"en/LinkBuy: "_qs + dead + u" answers 404 Not Found"_qs);
+    const QString uri = finding[u"locations"][0][u"physicalLocation"][u"artifactLocation"][u"uri"].toString();
+    const QUrl url(uri, QUrl::StrictMode);
+    QVERIFY2(url.isValid() && url.isLocalFile(), qPrintable(uri));
+    QCOMPARE(url.toLocalFile(), stringsFile);
+}
+
 // On a terminal, one line on standard error, rewritten in place as links are
 // checked and blanked at the end; standard output is left to the report.
 void tst_OkelInspectCheck::progressOnTerminal()
@@ -988,7 +1042,10 @@ void tst_OkelInspectCheck::manyAddresses()
     QCOMPARE(requests.size(), n);
     for (const QJsonValue &request : requests)
         QVERIFY2(request.toObject().value(u"ok").toBool(), qPrintable(request.toObject().value(u"detail").toString()));
-    QCOMPARE(server.requests.size(), n);
+    // Qt sends a request again when a kept-alive connection closes under it,
+    // as browsers do; on a loaded machine one such race shows as a repeat.
+    QCOMPARE(QSet<QString>(server.requests.cbegin(), server.requests.cend()).size(), n);
+    QVERIFY2(server.requests.size() <= n + 2, qPrintable(QString::number(server.requests.size())));
 }
 
 // What a server sends is quoted short, however long it is: a reason phrase
@@ -1061,6 +1118,10 @@ void tst_OkelInspectCheck::usageErrors_data()
                                     << u"english is not a language code"_qs;
     QTest::newRow("unknown option") << QStringList { u"--fast"_qs } << u"fast"_qs;
     QTest::newRow("an argument") << QStringList { u"LinkBuy"_qs } << u"unexpected argument LinkBuy"_qs;
+    QTest::newRow("unknown form") << QStringList { u"--format"_qs, u"xml"_qs }
+                                  << u"--format takes text, json, github or sarif, not xml"_qs;
+    QTest::newRow("--json against another form")
+            << QStringList { u"--json"_qs, u"--format"_qs, u"github"_qs } << u"--json is --format json"_qs;
 }
 
 void tst_OkelInspectCheck::usageErrors()
