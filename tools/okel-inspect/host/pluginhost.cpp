@@ -1,3 +1,6 @@
+// host/: the commands that load the plug-in as a host does (inspect, open,
+// compose) and the host programs they run inside a bundle.
+
 #include "pluginhost_p.h"
 
 #include "cli_p.h"

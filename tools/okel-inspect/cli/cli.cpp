@@ -1,3 +1,6 @@
+// cli/: what every command shares of the command line and of the terminal,
+// and the one report that lint and check hand their findings to.
+
 #include "cli_p.h"
 
 #include <QtCore/QCommandLineParser>

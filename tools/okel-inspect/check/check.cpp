@@ -1,3 +1,6 @@
+// check/: okel-inspect check, which asks the web for every link the plug-in
+// gives; the network part (linkcheck) is a library of its own for the benchmarks.
+
 #include "cli_p.h"
 #include "commands_p.h"
 
