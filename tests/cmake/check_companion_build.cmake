@@ -160,27 +160,64 @@ if(PKG_CONFIG)
         endif()
     endforeach()
 endif()
-foreach(configuration_and_file Release|bin/okel.dll Debug|bin/okeld.dll)
-    string(REPLACE "|" ";" configuration_and_file ${configuration_and_file})
-    list(GET configuration_and_file 0 configuration)
-    list(GET configuration_and_file 1 file)
-    set(dir ${WORK}/consumer-${configuration})
+# A host without a build type links, and loads, the release file, though
+# CMake would take the first installed configuration, Debug.
+foreach(row Release|bin/okel.dll Debug|bin/okeld.dll none|bin/okel.dll)
+    string(REPLACE "|" ";" row ${row})
+    list(GET row 0 label)
+    list(GET row 1 file)
+    set(configuration ${label})
+    set(build_options --config ${label})
+    if(label STREQUAL "none")
+        set(configuration "")
+        set(build_options "")
+    endif()
+    set(dir ${WORK}/consumer-${label})
     file(REMOVE_RECURSE ${dir})
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${dir} -G ${GENERATOR}
             ${cross_options} "-DCMAKE_PREFIX_PATH=${prefix};${prefix_path}"
             -DCMAKE_BUILD_TYPE=${configuration}
         RESULT_VARIABLE result OUTPUT_QUIET)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "the ${configuration} consumer does not configure against the prefix")
+        message(FATAL_ERROR "the consumer (build type ${label}) does not configure against the prefix")
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} --config ${configuration}
-        RESULT_VARIABLE result)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} ${build_options} RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "the ${configuration} consumer does not build")
+        message(FATAL_ERROR "the consumer (build type ${label}) does not build")
     endif()
     execute_process(COMMAND ${host_emulator} ${dir}/consumer${EXECUTABLE_SUFFIX} ${prefix}/${file}
         RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "the ${configuration} consumer, which loads ${file}, failed: ${result}")
+        message(FATAL_ERROR "the consumer (build type ${label}), which must load ${file}, failed: ${result}")
     endif()
 endforeach()
+
+# A host of several configurations in one build folder (as Visual Studio
+# builds) gets each configuration's file through a generator expression.
+if(GENERATOR STREQUAL "Ninja")
+    set(dir ${WORK}/consumer-multi)
+    file(REMOVE_RECURSE ${dir})
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${dir} -G "Ninja Multi-Config"
+            ${cross_options} "-DCMAKE_PREFIX_PATH=${prefix};${prefix_path}"
+        RESULT_VARIABLE result OUTPUT_QUIET)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the multi-configuration consumer does not configure against the prefix")
+    endif()
+    foreach(row Release|bin/okel.dll Debug|bin/okeld.dll)
+        string(REPLACE "|" ";" row ${row})
+        list(GET row 0 configuration)
+        list(GET row 1 file)
+        execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir} --config ${configuration}
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "the multi-configuration consumer does not build in ${configuration}")
+        endif()
+        execute_process(COMMAND ${host_emulator} ${dir}/${configuration}/consumer${EXECUTABLE_SUFFIX}
+                ${prefix}/${file}
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "the multi-configuration consumer's ${configuration} build, which must "
+                "load ${file}, failed: ${result}")
+        endif()
+    endforeach()
+endif()
