@@ -16,16 +16,16 @@ install(FILES ${OKEL_PUBLIC_HEADERS} ${PROJECT_BINARY_DIR}/include/okel/okel_ver
     ${OKEL_CLASS_HEADERS}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/okel COMPONENT development)
 
-# The package and okel.pc both name the plug-in file.
-set(okel_plugin_file ${OKEL_PLUGIN_INSTALL_FILE})
-
+# Every configuration installs into one prefix (on Windows, Debug's files are
+# okeld.*): the export writes a file per configuration beside OkelTargets.cmake,
+# and an install removes the others' only where OkelTargets.cmake changes, so
+# it and OkelConfig.cmake are the same from every configuration. The package
+# finds the plug-in file of the host's configuration from the imported target.
 set(okel_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Okel)
 install(EXPORT OkelTargets NAMESPACE Okel:: DESTINATION ${okel_cmake_dir} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/OkelConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/OkelConfig.cmake.configured
+    ${PROJECT_BINARY_DIR}/OkelConfig.cmake
     INSTALL_DESTINATION ${okel_cmake_dir})
-file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/OkelConfig.cmake
-    INPUT ${PROJECT_BINARY_DIR}/OkelConfig.cmake.configured)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OkelConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES
@@ -41,9 +41,14 @@ if(TARGET okel-inspect)
 endif()
 
 # pkg-config, relocatable: the prefix is found from the file's own place.
+# pkg-config knows no configurations, so each file name of the library has a
+# .pc of that name: okel.pc, and on Windows okeld.pc for Debug.
 file(RELATIVE_PATH okel_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" okel_pc_to_prefix "${okel_pc_to_prefix}")
+set(okel_plugin_file ${OKEL_PLUGIN_INSTALL_FILE})
+set(okel_link_name $<TARGET_LINKER_FILE_BASE_NAME:okel>)
+set(okel_pc_file ${PROJECT_BINARY_DIR}/$<TARGET_FILE_BASE_NAME:okel>.pc)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/okel.pc.in ${PROJECT_BINARY_DIR}/okel.pc.configured @ONLY)
-file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/okel.pc INPUT ${PROJECT_BINARY_DIR}/okel.pc.configured)
-install(FILES ${PROJECT_BINARY_DIR}/okel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+file(GENERATE OUTPUT ${okel_pc_file} INPUT ${PROJECT_BINARY_DIR}/okel.pc.configured)
+install(FILES ${okel_pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
     COMPONENT development)

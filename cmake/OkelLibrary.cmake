@@ -31,6 +31,12 @@ function(okel_add_library target)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
+    # On Windows a Debug build is named as Qt names its own (okeld.dll,
+    # okeld.lib), so that one prefix holds both configurations and a host of
+    # each finds its own file.
+    if(WIN32)
+        set_target_properties(${target} PROPERTIES DEBUG_POSTFIX d)
+    endif()
     # On ELF a host that links one okel file and loads another would have the
     # linked file's definitions answer for both: its vtables, meta-objects and
     # constructors are found first. Each file binds its own definitions.
@@ -42,6 +48,8 @@ function(okel_add_library target)
         configure_file(${PROJECT_SOURCE_DIR}/cmake/okel_version.rc.in
             ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc @ONLY)
         target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+        set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc APPEND PROPERTY
+            COMPILE_DEFINITIONS $<$<CONFIG:Debug>:OKEL_DEBUG_BUILD>)
     endif()
 endfunction()
 

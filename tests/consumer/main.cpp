@@ -3,6 +3,7 @@
 #include <okel/AESCodec>
 #include <okel/OkelDataCenter>
 #include <okel/OkelInterface>
+#include <okel/OkelPlugin>
 #include <okel/okelmacdealer.h>
 #include <okel/okel_version.h>
 
@@ -26,6 +27,12 @@ int main(int argc, char *argv[])
     if (!okel || okel->getVersion() != QLatin1String("1.2.1.0")
         || okel->getVersion() != QLatin1String(OKEL_VERSION_STRING ".0"))
         return 11;
+    // The file loaded is the very one linked (the configuration's own: okeld.dll
+    // in a Windows Debug host): one okel in the process, whose plug-in class is
+    // the linked one.
+    OkelPlugin linked;
+    if (okel->metaObject() != linked.metaObject())
+        return 15;
 
     OkelMacDealer dealer;
     if (dealer.getChannel() != QLatin1String("SEO"))
