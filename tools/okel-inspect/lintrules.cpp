@@ -267,7 +267,11 @@ QStringView nearMissOf(QStringView key)
 // they are no links, though the dealer stores them with the other links.
 bool isApplePropertyKey(QStringView key)
 {
-    return key.size() > 2 && (key.startsWith(u"CF") || key.startsWith(u"NS"))
+    if (key.size() <= 2)
+        return false;
+    const QChar first = key.at(0);
+    const QChar second = key.at(1);
+    return ((first == u'C' && second == u'F') || (first == u'N' && second == u'S'))
             && key.at(2).isUpper();
 }
 
@@ -540,72 +544,75 @@ void scanLine(QStringView text, qsizetype start, LineScan *scan)
 {
     const auto *data = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
-    scan->quoteCount = 0;
-    scan->lastEquals = -1;
-    scan->slash = false;
-    scan->backslash = false;
-    // One character the pass stops at; true at the line's end.
-    auto take = [&](qsizetype i) {
-        switch (data[i]) {
-        case u'\n':
-            scan->end = i;
-            return true;
-        case u'"':
-            if (scan->quoteCount < qsizetype(std::size(scan->quotes)))
-                scan->quotes[scan->quoteCount++] = i - start;
-            break;
-        case u'=':
-            scan->lastEquals = i - start;
-            break;
-        case u'/':
-            scan->slash = true;
-            break;
-        case u'\\':
-            scan->backslash = true;
-            break;
-        default:
-            break;
-        }
-        return false;
-    };
+    constexpr qsizetype quoteRoom = qsizetype(std::size(LineScan().quotes));
+    qsizetype *quotes = scan->quotes;
+    qsizetype quoteCount = 0;
+    qsizetype lastEquals = -1;
+    bool slash = false;
+    bool backslash = false;
+    qsizetype end = -1;
     qsizetype i = start;
 #if defined(OKEL_LINT_HAVE_SSE2)
-    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
-    const __m128i quote = _mm_set1_epi16(short(u'"'));
-    const __m128i equals = _mm_set1_epi16(short(u'='));
-    const __m128i slash = _mm_set1_epi16(short(u'/'));
-    const __m128i backslash = _mm_set1_epi16(short(u'\\'));
+    const __m128i lineFeeds = _mm_set1_epi16(short(u'\n'));
+    const __m128i quoteMarks = _mm_set1_epi16(short(u'"'));
+    const __m128i equalSigns = _mm_set1_epi16(short(u'='));
+    const __m128i slashes = _mm_set1_epi16(short(u'/'));
+    const __m128i backslashes = _mm_set1_epi16(short(u'\\'));
     auto maskOf = [](__m128i chunk, __m128i character) {
         // Two bits per character: the lower one of each.
         return uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, character))) & 0x5555u;
     };
+    uint slashesSeen = 0;
+    uint backslashesSeen = 0;
     for (; i + 8 <= size; i += 8) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const uint ends = maskOf(chunk, lineFeed);
+        const uint ends = maskOf(chunk, lineFeeds);
         // The characters before the line feed, if the chunk holds one.
         const uint before = ends != 0 ? (ends & (0u - ends)) - 1 : 0xffffu;
         // Each kind taken as a whole, so that a line of nothing but quotes
         // or "=" costs no more than any other.
-        uint quotes = maskOf(chunk, quote) & before;
-        while (quotes != 0 && scan->quoteCount < qsizetype(std::size(scan->quotes))) {
-            scan->quotes[scan->quoteCount++] = i + qCountTrailingZeroBits(quotes) / 2 - start;
-            quotes &= quotes - 1;
-        }
-        if (const uint found = maskOf(chunk, equals) & before)
-            scan->lastEquals = i + (31 - qCountLeadingZeroBits(found)) / 2 - start;
-        scan->slash = scan->slash || (maskOf(chunk, slash) & before) != 0;
-        scan->backslash = scan->backslash || (maskOf(chunk, backslash) & before) != 0;
+        for (uint found = maskOf(chunk, quoteMarks) & before; found != 0 && quoteCount < quoteRoom;
+             found &= found - 1)
+            quotes[quoteCount++] = i + qCountTrailingZeroBits(found) / 2 - start;
+        if (const uint found = maskOf(chunk, equalSigns) & before)
+            lastEquals = i + (31 - qCountLeadingZeroBits(found)) / 2 - start;
+        slashesSeen |= maskOf(chunk, slashes) & before;
+        backslashesSeen |= maskOf(chunk, backslashes) & before;
         if (ends != 0) {
-            scan->end = i + qCountTrailingZeroBits(ends) / 2;
-            return;
+            end = i + qCountTrailingZeroBits(ends) / 2;
+            break;
         }
     }
+    slash = slashesSeen != 0;
+    backslash = backslashesSeen != 0;
 #endif
-    for (; i < size; ++i) {
-        if (take(i))
-            return;
+    for (; end < 0 && i < size; ++i) {
+        switch (data[i]) {
+        case u'\n':
+            end = i;
+            break;
+        case u'"':
+            if (quoteCount < quoteRoom)
+                quotes[quoteCount++] = i - start;
+            break;
+        case u'=':
+            lastEquals = i - start;
+            break;
+        case u'/':
+            slash = true;
+            break;
+        case u'\\':
+            backslash = true;
+            break;
+        default:
+            break;
+        }
     }
-    scan->end = size;
+    scan->end = end < 0 ? size : end;
+    scan->quoteCount = quoteCount;
+    scan->lastEquals = lastEquals;
+    scan->slash = slash;
+    scan->backslash = backslash;
 }
 
 // A line ending in "=" is the first line of an entry spread over lines, as
@@ -1334,7 +1341,24 @@ QString linkKindName(int kind)
     return name ? QString::fromLatin1(name) : QStringLiteral("link kind %1").arg(kind);
 }
 
-FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsizetype limit)
+namespace {
+
+// Every entry of the text, as the dealer's reader finds them: for a file
+// whose lines checkStrings() does not all match.
+QList<Entry> entriesOf(QStringView text)
+{
+    QList<Entry> entries;
+    OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
+        if (match.isEntry)
+            entries.append({ match.line, match.key, match.value });
+    });
+    return entries;
+}
+
+} // namespace
+
+FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsizetype limit,
+                       Entries entries)
 {
     FileCheck result;
     result.encoding = encodingOf(bytes);
@@ -1418,6 +1442,8 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
     }
     if (wholeFileLost) {
         findings.takeInto(&result);
+        if (entries == Entries::Listed)
+            result.entries = entriesOf(text);
         return result;
     }
 
@@ -1450,6 +1476,12 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
         OkelStringsFile::LineMatch match;
         const bool matched =
                 OkelStringsFile::matchLineWithQuotes(line, scan.quotes, scan.quoteCount, &match);
+        if (matched && match.isEntry && entries == Entries::Listed) {
+            result.entries.append({ lineNumber,
+                                    line.sliced(match.keyBegin, match.keyEnd - match.keyBegin),
+                                    line.sliced(match.valueBegin,
+                                                match.valueEnd - match.valueBegin) });
+        }
         // A line holding an entry the dealer reads is no part of the one
         // before it, whatever that one left open.
         if (spread && !(matched && match.isEntry)) {
@@ -1501,6 +1533,10 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
             checkUnread(lineNumber, rest, false, false, &findings);
     }
     endSpread();
+    // A file checked no further than its first findings has lines not
+    // matched yet.
+    if (findings.stopped() && entries == Entries::Listed)
+        result.entries = entriesOf(text);
     findings.takeInto(&result);
     return result;
 }
