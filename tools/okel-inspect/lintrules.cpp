@@ -195,8 +195,7 @@ bool missesOnlyByCaseOrSpaces(QStringView key, qsizetype letters, QStringView kn
     for (const QChar c : known) {
         while (key.at(at) == u' ')
             ++at;
-        const QChar k = key.at(at++);
-        if (k != c && k.toCaseFolded() != c.toCaseFolded())
+        if (!equalFolded(key.at(at++), c))
             return false;
     }
     return true;
