@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -1142,15 +1143,21 @@ void checkAddress(QStringView key, QStringView value, int kind, Add add)
     }
 }
 
-// The line each key is first met on. Keys are views of the file's text,
-// which outlives the table. Every entry of a file is looked up here, most of
-// them new in a file of many keys: an open table of hashes beside the keys
-// in the order met, so that a look-up reads one slot, and a key's text only
-// when its hash matches. Seeded as QHash is, so no file can make its keys
-// collide on purpose.
+// The line each key of a text is first met on. Every entry of a file is
+// looked up here, most of them new in a file of many keys: an open table of
+// hashes beside the keys in the order met, so that a look-up reads one slot,
+// and a key's text only when its hash matches. Seeded as QHash is, so no
+// file can make its keys collide on purpose.
 class KeyLines
 {
 public:
+    // Keys are views of `whole`, which outlives the table: the text of a file
+    // within the size limit, so that offsets into it fit in 32 bits.
+    explicit KeyLines(QStringView whole) : text(whole)
+    {
+        Q_ASSERT(whole.size() <= qsizetype(std::numeric_limits<quint32>::max()));
+    }
+
     // The hash of `key`, whose slot it starts to fetch: given back to
     // firstLine() after other work, a look-up in a large table waits less.
     quint32 prepare(QStringView key)
@@ -1172,13 +1179,13 @@ public:
         for (quint32 at = hash & mask;; at = (at + 1) & mask) {
             Slot &slot = table[at];
             if (slot.index == 0) {
-                keys.append({ key, line });
+                keys.append({ quint32(key.data() - text.data()), quint32(key.size()), line });
                 slot = { hash, quint32(keys.size()) };
                 return line;
             }
             if (slot.hash == hash) {
                 const Key &known = keys.at(slot.index - 1);
-                if (known.text == key)
+                if (text.sliced(known.offset, known.size) == key)
                     return known.line;
             }
         }
@@ -1192,7 +1199,8 @@ private:
     };
     struct Key
     {
-        QStringView text;
+        quint32 offset; // in the text
+        quint32 size;
         int line;
     };
 
@@ -1214,6 +1222,7 @@ private:
         buckets = std::move(larger);
     }
 
+    QStringView text;
     QList<Slot> buckets;
     QList<Key> keys;
 };
@@ -1461,7 +1470,7 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
     };
 
     // Lines as the reader counts them: one per line feed.
-    KeyLines firstLines;
+    KeyLines firstLines(text);
     LineComments comment;
     bool inBlock = false;
     qsizetype start = 0;
