@@ -470,7 +470,8 @@ class LineComments
 public:
     // `slash`: whether the line holds a "/".
     void read(QStringView line, bool *inBlock, bool slash);
-    // Whether the character at `i` (up to the line's size: its end) does.
+    // Whether the character at `i` lies in a comment; `i` may be the line's
+    // size, for its end.
     bool at(qsizetype i) const { return walked ? mask.at(i) : whole; }
 
 private:
