@@ -205,8 +205,18 @@ void ratio(benchmark::State &state, const Case &row, qsizetype size)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// What --json prints of a check: its entries, each key and value read.
+qsizetype listedEntries(const OkelLint::FileCheck &check)
+{
+    qsizetype characters = 0;
+    for (const OkelLint::Entry &entry : check.entries)
+        characters += entry.key.size() + entry.value.size() + entry.line;
+    benchmark::DoNotOptimize(check.findings.size());
+    return characters + check.entries.size();
+}
+
 // The lint's own work on one file: read, decode, the rules, and the entries
-// it lists with --json.
+// it lists with --json, which the rules' pass gathers.
 void lint(benchmark::State &state, const Case &row, qsizetype size)
 {
     const QString path = pathOf(row.folder);
@@ -217,13 +227,9 @@ void lint(benchmark::State &state, const Case &row, qsizetype size)
             break;
         }
         const QString text = OkelStringsFile::decode(bytes);
-        const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text);
-        qsizetype entries = 0;
-        OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
-            entries += match.isEntry;
-        });
-        benchmark::DoNotOptimize(entries);
-        benchmark::DoNotOptimize(check.findings.size());
+        benchmark::DoNotOptimize(listedEntries(OkelLint::checkStrings(
+                bytes, text, OkelLint::Scope::DealerUse, OkelLint::findingLimit,
+                OkelLint::Entries::Listed)));
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
@@ -304,14 +310,11 @@ bool lintWork(const QString &path)
     if (OkelStringsFile::readBytes(path, &bytes) != OkelStringsFile::Status::Read)
         return false;
     const QString text = OkelStringsFile::decode(bytes);
-    const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text);
-    qsizetype entries = 0;
-    OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
-        entries += match.isEntry;
-    });
-    benchmark::DoNotOptimize(entries);
-    benchmark::DoNotOptimize(check.findings.size());
-    return entries > 0;
+    const OkelLint::FileCheck check = OkelLint::checkStrings(
+            bytes, text, OkelLint::Scope::DealerUse, OkelLint::findingLimit,
+            OkelLint::Entries::Listed);
+    benchmark::DoNotOptimize(listedEntries(check));
+    return !check.entries.isEmpty();
 }
 
 // Reading and decoding alone, as read/ measures it.

@@ -20,6 +20,8 @@ private slots:
     void messages_data();
     void messages();
     void findingLimit();
+    void listedEntries_data();
+    void listedEntries();
     void otherUsesNote();
     void folders_data();
     void folders();
@@ -432,6 +434,45 @@ void tst_LintRules::findingLimit()
     QCOMPARE(quiet.findings.size(), OkelLint::findingLimit);
     QCOMPARE(shown(quiet.findings).size(), 0);
     QCOMPARE(quiet.summarizedLines, 100000);
+}
+
+void tst_LintRules::listedEntries_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("entries among other lines")
+            << QByteArray("/* \"a\" = \"0\"; */\n\"pid\" = \"7101\";\nnot one\n\"Buy\nURL\" = \"x\";\n"
+                          "\"k\" = \"v\"; // \"q\"\n\"a\" = \"b\" \"c\" = \"d\";\n\"last\"=\"1\";");
+    // The check stops at its first findings; the dealer reads on.
+    QTest::newRow("past the finding limit")
+            << QByteArray("\"pid\" = \"1\"\n").repeated(300) + "\"pid\" = \"7101\";\n";
+    // The file is one error as a whole, but the dealer reads its one line.
+    QTest::newRow("CR line ends") << QByteArray("/* c */\r\"pid\" = \"7101\";\r");
+}
+
+// With --json the lint lists the entries the dealer reads, from its own pass
+// over the lines: exactly those of the dealer's reader, wherever the check
+// itself stops.
+void tst_LintRules::listedEntries()
+{
+    QFETCH(QByteArray, content);
+    const QString text = OkelStringsFile::decode(content);
+    QStringList expected;
+    for (const OkelStringsFile::Match &match : OkelStringsFile::matches(text)) {
+        if (match.isEntry)
+            expected.append(QStringLiteral("%1 %2=%3").arg(match.line).arg(match.key, match.value));
+    }
+    QVERIFY(!expected.isEmpty());
+    for (const OkelLint::Scope scope : { OkelLint::Scope::DealerUse, OkelLint::Scope::All }) {
+        const OkelLint::FileCheck listed = OkelLint::checkStrings(
+                content, text, scope, OkelLint::findingLimit, OkelLint::Entries::Listed);
+        QStringList entries;
+        for (const OkelLint::Entry &entry : listed.entries)
+            entries.append(QStringLiteral("%1 %2=%3").arg(entry.line).arg(entry.key, entry.value));
+        QCOMPARE(entries, expected);
+        const OkelLint::FileCheck unlisted = OkelLint::checkStrings(content, text, scope);
+        QVERIFY(unlisted.entries.isEmpty());
+        QCOMPARE(summary(unlisted), summary(listed));
+    }
 }
 
 // One note per bundle counts the lines of all its files.

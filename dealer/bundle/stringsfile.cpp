@@ -284,6 +284,29 @@ bool matchLine(QStringView line, LineMatch *match)
     return false;
 }
 
+bool matchLineWithQuotes(QStringView line, const qsizetype *quotes, qsizetype count,
+                         LineMatch *match)
+{
+    // A match holds four double quotes at least.
+    if (count < 4)
+        return false;
+    if (count > 4)
+        return matchLine(line, match);
+    // The last quote must close the value before ";", and the key ends at
+    // the second: "key" = "value";
+    if (quotes[3] + 1 >= line.size() || line.at(quotes[3] + 1) != u';'
+        || !isEquals(line.sliced(quotes[1] + 1, quotes[2] - quotes[1] - 1)))
+        return false;
+    match->begin = quotes[0];
+    match->end = quotes[3] + 2;
+    match->isEntry = true;
+    match->keyBegin = quotes[0] + 1;
+    match->keyEnd = quotes[1];
+    match->valueBegin = quotes[2] + 1;
+    match->valueEnd = quotes[3];
+    return true;
+}
+
 bool Scanner::next(Match *match)
 {
     const auto *data = reinterpret_cast<const char16_t *>(text.utf16());
@@ -310,27 +333,10 @@ bool Scanner::next(Match *match)
             ++i;
         }
         position = i + 1;
-        // A match holds four double quotes at least.
-        if (quoteCount < 4)
-            continue;
         const QStringView line = text.sliced(lineStart, i - lineStart);
         LineMatch found;
-        if (quoteCount == 4) {
-            // The last quote must close the value before ";", and the key
-            // ends at the second: "key" = "value";
-            if (quotes[3] + 1 >= line.size() || line.at(quotes[3] + 1) != u';'
-                || !isEquals(line.sliced(quotes[1] + 1, quotes[2] - quotes[1] - 1)))
-                continue;
-            found.begin = quotes[0];
-            found.end = quotes[3] + 2;
-            found.isEntry = true;
-            found.keyBegin = quotes[0] + 1;
-            found.keyEnd = quotes[1];
-            found.valueBegin = quotes[2] + 1;
-            found.valueEnd = quotes[3];
-        } else if (!matchLine(line, &found)) {
+        if (!matchLineWithQuotes(line, quotes, quoteCount, &found))
             continue;
-        }
         match->line = lineNumber;
         match->column = found.begin;
         match->text = line.sliced(found.begin, found.end - found.begin);

@@ -63,6 +63,13 @@ struct LineMatch
 
 bool matchLine(QStringView line, LineMatch *match);
 
+// matchLine() for a line whose double quotes a reader has found as it looked
+// for the line's end: the offsets of the first `count` of them, all of them
+// when there are fewer than five. A line of fewer than four holds no match,
+// and one of exactly four, the common entry, is read from their offsets.
+bool matchLineWithQuotes(QStringView line, const qsizetype *quotes, qsizetype count,
+                         LineMatch *match);
+
 struct Match
 {
     int line = 0;         // 1-based line of the text

@@ -118,21 +118,23 @@ public:
 
     const QStringList &readPaths() const { return dependencies; }
 
-    void addFile(const QString &file, const QString &encoding, QStringView text)
+    // Whether addFile() prints the entries of each file (--json).
+    bool listsEntries() const { return json; }
+
+    // `entries`: those the check listed, which --json prints.
+    void addFile(const QString &file, const QString &encoding, const QList<OkelLint::Entry> &entries)
     {
         if (json) {
             out << (files == 0 ? "\n" : ",\n") << "        {\n"
                 << "            \"encoding\": " << jsonString(encoding) << ",\n"
                 << "            \"entries\": [";
             bool first = true;
-            OkelStringsFile::forEachMatch(text, [&](const OkelStringsFile::Match &match) {
-                if (!match.isEntry)
-                    return;
+            for (const OkelLint::Entry &entry : entries) {
                 out << (first ? "\n" : ",\n") << "                { \"key\": "
-                    << jsonString(match.key) << ", \"line\": " << match.line
-                    << ", \"value\": " << jsonString(match.value) << " }";
+                    << jsonString(entry.key) << ", \"line\": " << entry.line
+                    << ", \"value\": " << jsonString(entry.value) << " }";
                 first = false;
-            });
+            }
             out << (first ? "" : "\n            ") << "],\n"
                 << "            \"file\": " << jsonString(file) << "\n        }";
         }
@@ -343,13 +345,15 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
 
     // What the dealer reads, decoded exactly as it does.
     const QString text = OkelStringsFile::decode(bytes);
-    const OkelLint::FileCheck check = OkelLint::checkStrings(bytes, text, options.scope);
+    const OkelLint::FileCheck check = OkelLint::checkStrings(
+            bytes, text, options.scope, OkelLint::findingLimit,
+            report->listsEntries() ? OkelLint::Entries::Listed : OkelLint::Entries::Unlisted);
     if (keepFindings) {
         for (const Finding &finding : check.findings)
             report->add(file, finding);
         *summarized += check.summarizedLines;
     }
-    report->addFile(file, check.encoding, text);
+    report->addFile(file, check.encoding, check.entries);
     return true;
 }
 

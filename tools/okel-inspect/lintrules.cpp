@@ -9,9 +9,21 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QStringDecoder>
 
+#include <QtCore/qalgorithms.h>
+
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <type_traits>
 #include <utility>
+
+// As in the dealer's reader: every x86-64 processor has SSE2, though MSVC
+// never says so.
+#if defined(__SSE2__) || ((defined(_M_X64) || defined(_M_AMD64)) && !defined(_M_ARM64EC))
+#  define OKEL_LINT_HAVE_SSE2
+#  include <emmintrin.h>
+#endif
 
 namespace OkelLint {
 
@@ -131,6 +143,48 @@ QString missingTarget(const QString &known)
     return QStringLiteral("it does not set %1").arg(quoted(known));
 }
 
+// QStringView::trimmed() in place: called for every entry, where the
+// out-of-line call costs more than the few characters it looks at.
+QStringView trimmedInline(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).isSpace())
+        ++begin;
+    while (end > begin && text.at(end - 1).isSpace())
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Whether two characters are equal as Qt::CaseInsensitive compares them:
+// ASCII letters in place, anything else by its case folding.
+bool equalFolded(QChar a, QChar b)
+{
+    if (a == b)
+        return true;
+    const char16_t x = a.unicode();
+    const char16_t y = b.unicode();
+    if (x < 0x80 && y < 0x80)
+        return (x | 0x20) == (y | 0x20) && (x | 0x20) >= u'a' && (x | 0x20) <= u'z';
+    return a.toCaseFolded() == b.toCaseFolded();
+}
+
+bool startsWithFolded(QStringView text, QStringView start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (qsizetype i = 0; i < start.size(); ++i) {
+        if (!equalFolded(text.at(i), start.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool endsWithFolded(QStringView text, QStringView end)
+{
+    return text.size() >= end.size() && startsWithFolded(text.last(end.size()), end);
+}
+
 // Whether `key`, of `letters` characters other than spaces, is `known` but
 // for letter case and spaces. Run on every entry, so it compares in place
 // instead of making a copy without spaces.
@@ -142,59 +196,107 @@ bool missesOnlyByCaseOrSpaces(QStringView key, qsizetype letters, QStringView kn
     for (const QChar c : known) {
         while (key.at(at) == u' ')
             ++at;
-        const QChar k = key.at(at++);
-        if (k != c && k.toCaseFolded() != c.toCaseFolded())
+        if (!equalFolded(key.at(at++), c))
             return false;
     }
     return true;
 }
 
-// The recognised key that `key` misses only by letter case or spaces.
-QString nearMissOf(QStringView key)
+// The dealer's keys by their size, so that a key is compared with those of
+// its own size only: every entry of a file is looked up.
+struct KnownKeys
 {
-    static const QList<QStringView> known = OkelBundle::recognisedKeys();
-    static const auto sizes = std::minmax_element(
-            known.cbegin(), known.cend(),
-            [](QStringView a, QStringView b) { return a.size() < b.size(); });
-    // Most keys are rejected by their size alone.
-    if (key.size() < sizes.first->size())
-        return QString();
-    const qsizetype letters = key.size() - key.count(u' ');
-    if (letters < sizes.first->size() || letters > sizes.second->size())
-        return QString();
-    for (QStringView candidate : known) {
-        if (missesOnlyByCaseOrSpaces(key, letters, candidate))
-            return candidate.toString();
+    static constexpr qsizetype longest = 32;
+    qsizetype shortest = 0;
+    qsizetype longestKey = 0;
+    QList<QStringView> bySize[longest + 1];
+
+    KnownKeys()
+    {
+        const QList<QStringView> known = OkelBundle::recognisedKeys();
+        shortest = longest;
+        for (QStringView key : known) {
+            Q_ASSERT(key.size() <= longest);
+            bySize[key.size()].append(key);
+            shortest = qMin(shortest, key.size());
+            longestKey = qMax(longestKey, key.size());
+        }
     }
-    return QString();
+};
+
+const KnownKeys &knownKeys()
+{
+    static const KnownKeys keys;
+    return keys;
+}
+
+// OkelBundle::meaningOf(), asked only of a key that is one of the dealer's.
+OkelBundle::KeyMeaning meaningOfKey(QStringView key)
+{
+    const KnownKeys &known = knownKeys();
+    if (key.size() > known.longestKey)
+        return {};
+    for (QStringView candidate : known.bySize[key.size()]) {
+        if (candidate.front() == key.front() && candidate == key)
+            return OkelBundle::meaningOf(key);
+    }
+    return {};
+}
+
+// The recognised key that `key` misses only by letter case or spaces, or an
+// empty view.
+QStringView nearMissOf(QStringView key)
+{
+    const KnownKeys &known = knownKeys();
+    // Most keys are rejected by their size alone.
+    if (key.size() < known.shortest)
+        return QStringView();
+    qsizetype letters = key.size();
+    for (const QChar c : key)
+        letters -= c == u' ';
+    if (letters < known.shortest || letters > known.longestKey)
+        return QStringView();
+    for (QStringView candidate : known.bySize[letters]) {
+        if (missesOnlyByCaseOrSpaces(key, letters, candidate))
+            return candidate;
+    }
+    return QStringView();
 }
 
 // Keys that localise the application's own Info.plist, the file's first use;
 // they are no links, though the dealer stores them with the other links.
 bool isApplePropertyKey(QStringView key)
 {
-    return key.size() > 2 && (key.startsWith(u"CF") || key.startsWith(u"NS"))
+    if (key.size() <= 2)
+        return false;
+    const QChar first = key.at(0);
+    const QChar second = key.at(1);
+    return ((first == u'C' && second == u'F') || (first == u'N' && second == u'S'))
             && key.at(2).isUpper();
 }
 
 bool isLinkLike(QStringView key, QStringView value)
 {
-    const QStringView text = value.trimmed();
-    return key.trimmed().endsWith(u"URL", Qt::CaseInsensitive)
-            || text.startsWith(u"http://", Qt::CaseInsensitive)
-            || text.startsWith(u"https://", Qt::CaseInsensitive);
+    const QStringView text = trimmedInline(value);
+    return endsWithFolded(trimmedInline(key), u"URL") || startsWithFolded(text, u"http://")
+            || startsWithFolded(text, u"https://");
 }
 
 // Whether a line with this key and value can matter to a host: the dealer's
 // own keys and near misses of them; links, which hosts may reach as
 // LinkOther but which are mostly other tools' (SUFeedURL, DonationURL).
 // Real files are mostly Apple's keys, document-type names and UI strings.
-Concern concernOf(QStringView key, QStringView value)
+Concern concernOf(const OkelBundle::KeyMeaning &meaning, QStringView nearMiss, QStringView key,
+                  QStringView value)
 {
-    if (OkelBundle::meaningOf(key).role != OkelBundle::KeyRole::Other
-        || !nearMissOf(key).isEmpty())
+    if (meaning.role != OkelBundle::KeyRole::Other || !nearMiss.isEmpty())
         return Concern::Dealer;
     return isLinkLike(key, value) ? Concern::OtherLink : Concern::OtherUse;
+}
+
+Concern concernOf(QStringView key, QStringView value)
+{
+    return concernOf(OkelBundle::meaningOf(key), nearMissOf(key), key, value);
 }
 
 // Offset of the first byte that is not valid UTF-8, or -1.
@@ -204,6 +306,16 @@ qsizetype invalidUtf8At(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
+        // Runs of ASCII, most of a file, eight bytes at a time.
+        while (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, data + i, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
         const unsigned char lead = data[i];
         int length = 0;
         char32_t minimum = 0;
@@ -351,13 +463,35 @@ QString encodingOf(QByteArrayView bytes)
 
 // Which characters of a line lie inside a comment; `inBlock` carries an open
 // /* over to the next line. Quotes outside comments hide comment markers, as
-// in "https://...". `mask` is reused from line to line.
-void commentMask(QStringView line, bool *inBlock, QList<bool> *mask)
+// in "https://...". Most lines hold no "/": they are all outside a comment,
+// or all inside a block left open, and are not walked.
+class LineComments
 {
-    mask->fill(false, line.size() + 1);
+public:
+    // `slash`: whether the line holds a "/".
+    void read(QStringView line, bool *inBlock, bool slash);
+    // Whether the character at `i` lies in a comment; `i` may be the line's
+    // size, for its end.
+    bool at(qsizetype i) const { return walked ? mask.at(i) : whole; }
+
+private:
+    QList<bool> mask; // reused from line to line
+    bool walked = false;
+    bool whole = false; // for a line not walked
+};
+
+void LineComments::read(QStringView line, bool *inBlock, bool slash)
+{
+    if (!slash) {
+        walked = false;
+        whole = *inBlock;
+        return;
+    }
+    walked = true;
+    mask.fill(false, line.size() + 1);
     // Written through the pointer: indexing the list checks for sharing at
     // every character.
-    bool *masked = mask->data();
+    bool *masked = mask.data();
     bool inLineComment = false;
     bool inQuote = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -393,13 +527,103 @@ void commentMask(QStringView line, bool *inBlock, QList<bool> *mask)
     masked[line.size()] = *inBlock || inLineComment;
 }
 
+// What the rules need to know of a line before they look at it, found with
+// its end in one pass over its characters: its first double quotes, for the
+// dealer's match, and whether it holds the characters that the costlier
+// rules start from. Most lines of a file hold none of them past the entry.
+struct LineScan
+{
+    qsizetype end = 0; // offset of the line feed in the text, or the text's size
+    qsizetype quotes[5] = {}; // offsets in the line
+    qsizetype quoteCount = 0; // up to five
+    qsizetype lastEquals = -1; // offset in the line of its last "=", or -1
+    bool slash = false;
+    bool backslash = false;
+};
+
+void scanLine(QStringView text, qsizetype start, LineScan *scan)
+{
+    const auto *data = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    constexpr qsizetype quoteRoom = qsizetype(std::size(LineScan().quotes));
+    qsizetype *quotes = scan->quotes;
+    qsizetype quoteCount = 0;
+    qsizetype lastEquals = -1;
+    bool slash = false;
+    bool backslash = false;
+    qsizetype end = -1;
+    qsizetype i = start;
+#if defined(OKEL_LINT_HAVE_SSE2)
+    const __m128i lineFeeds = _mm_set1_epi16(short(u'\n'));
+    const __m128i quoteMarks = _mm_set1_epi16(short(u'"'));
+    const __m128i equalSigns = _mm_set1_epi16(short(u'='));
+    const __m128i slashes = _mm_set1_epi16(short(u'/'));
+    const __m128i backslashes = _mm_set1_epi16(short(u'\\'));
+    auto maskOf = [](__m128i chunk, __m128i character) {
+        // Two bits per character: the lower one of each.
+        return uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, character))) & 0x5555u;
+    };
+    uint slashesSeen = 0;
+    uint backslashesSeen = 0;
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const uint ends = maskOf(chunk, lineFeeds);
+        // The characters before the line feed, if the chunk holds one.
+        const uint before = ends != 0 ? (ends & (0u - ends)) - 1 : 0xffffu;
+        // Each kind taken as a whole, so that a line of nothing but quotes
+        // or "=" costs no more than any other.
+        for (uint found = maskOf(chunk, quoteMarks) & before; found != 0 && quoteCount < quoteRoom;
+             found &= found - 1)
+            quotes[quoteCount++] = i + qCountTrailingZeroBits(found) / 2 - start;
+        if (const uint found = maskOf(chunk, equalSigns) & before)
+            lastEquals = i + (31 - qCountLeadingZeroBits(found)) / 2 - start;
+        slashesSeen |= maskOf(chunk, slashes) & before;
+        backslashesSeen |= maskOf(chunk, backslashes) & before;
+        if (ends != 0) {
+            end = i + qCountTrailingZeroBits(ends) / 2;
+            break;
+        }
+    }
+    slash = slashesSeen != 0;
+    backslash = backslashesSeen != 0;
+#endif
+    for (; end < 0 && i < size; ++i) {
+        switch (data[i]) {
+        case u'\n':
+            end = i;
+            break;
+        case u'"':
+            if (quoteCount < quoteRoom)
+                quotes[quoteCount++] = i - start;
+            break;
+        case u'=':
+            lastEquals = i - start;
+            break;
+        case u'/':
+            slash = true;
+            break;
+        case u'\\':
+            backslash = true;
+            break;
+        default:
+            break;
+        }
+    }
+    scan->end = end < 0 ? size : end;
+    scan->quoteCount = quoteCount;
+    scan->lastEquals = lastEquals;
+    scan->slash = slash;
+    scan->backslash = backslash;
+}
+
 // A line ending in "=" is the first line of an entry spread over lines, as
 // `CFBundleName =`.
 bool looksLikeEntry(QStringView text)
 {
+    if (text.isEmpty() || !text.contains(u'='))
+        return false;
     const QStringView trimmed = text.trimmed();
-    return text.contains(u'=')
-            && (trimmed.endsWith(u';') || trimmed.endsWith(u'=') || text.contains(u'"'));
+    return trimmed.endsWith(u';') || trimmed.endsWith(u'=') || text.contains(u'"');
 }
 
 QString describeBlank(QStringView blank)
@@ -691,7 +915,7 @@ void checkUnread(int line, QStringView text, bool spread, bool manyQuotes, Colle
                                       .arg(list);
             const QString known = OkelBundle::meaningOf(key).role != OkelBundle::KeyRole::Other
                     ? key.toString()
-                    : nearMissOf(key);
+                    : nearMissOf(key).toString();
             if (known.isEmpty()) {
                 return message
                         + QStringLiteral(": write %1 = %2;").arg(quoted(key), quoted(value));
@@ -920,10 +1144,101 @@ void checkAddress(QStringView key, QStringView value, int kind, Add add)
     }
 }
 
-void checkEntry(int line, QStringView key, QStringView value, bool commented,
-                QHash<QStringView, int> *firstLines, Collector *findings)
+// The line each key of a text is first met on. Every entry of a file is
+// looked up here, most of them new in a file of many keys: an open table of
+// hashes beside the keys in the order met, so that a look-up reads one slot,
+// and a key's text only when its hash matches. Seeded as QHash is, so no
+// file can make its keys collide on purpose.
+class KeyLines
 {
-    const Concern concern = concernOf(key, value);
+public:
+    // Keys are views of `whole`, which outlives the table: the text of a file
+    // within the size limit, so that offsets into it fit in 32 bits.
+    explicit KeyLines(QStringView whole) : text(whole)
+    {
+        Q_ASSERT(whole.size() <= qsizetype(std::numeric_limits<quint32>::max()));
+    }
+
+    // The hash of `key`, whose slot it starts to fetch: given back to
+    // firstLine() after other work, a look-up in a large table waits less.
+    quint32 prepare(QStringView key)
+    {
+        if (2 * (keys.size() + 1) > buckets.size())
+            grow();
+        const quint32 hash = quint32(qHash(key, QHashSeed::globalSeed()));
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(buckets.constData() + (hash & (quint32(buckets.size()) - 1)));
+#endif
+        return hash;
+    }
+
+    // The first line of `key`, of that hash: `line` itself when it is new.
+    int firstLine(QStringView key, quint32 hash, int line)
+    {
+        const quint32 mask = quint32(buckets.size()) - 1;
+        Slot *table = buckets.data();
+        for (quint32 at = hash & mask;; at = (at + 1) & mask) {
+            Slot &slot = table[at];
+            if (slot.index == 0) {
+                keys.append({ quint32(key.data() - text.data()), quint32(key.size()), line });
+                slot = { hash, quint32(keys.size()) };
+                return line;
+            }
+            if (slot.hash == hash) {
+                const Key &known = keys.at(slot.index - 1);
+                if (text.sliced(known.offset, known.size) == key)
+                    return known.line;
+            }
+        }
+    }
+
+private:
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 index = 0; // into keys, from 1; 0 for an empty slot
+    };
+    struct Key
+    {
+        quint32 offset; // in the text
+        quint32 size;
+        int line;
+    };
+
+    // Keeps at least half of the slots empty. Four times larger each time,
+    // so that a file of many keys moves few of them from table to table.
+    void grow()
+    {
+        QList<Slot> larger(qMax<qsizetype>(64, 4 * buckets.size()));
+        const quint32 mask = quint32(larger.size()) - 1;
+        Slot *table = larger.data();
+        for (const Slot &slot : std::as_const(buckets)) {
+            if (slot.index == 0)
+                continue;
+            quint32 at = slot.hash & mask;
+            while (table[at].index != 0)
+                at = (at + 1) & mask;
+            table[at] = slot;
+        }
+        buckets = std::move(larger);
+    }
+
+    QStringView text;
+    QList<Slot> buckets;
+    QList<Key> keys;
+};
+
+// `backslash`: whether the line holds one, without which it holds no escape.
+void checkEntry(int line, QStringView key, QStringView value, bool commented, bool backslash,
+                KeyLines *firstLines, Collector *findings)
+{
+    const quint32 hash = firstLines->prepare(key);
+    // Every entry is looked up once: its meaning, and for a key of no role
+    // whether it is a near miss.
+    const OkelBundle::KeyMeaning meaning = meaningOfKey(key);
+    const QStringView known =
+            meaning.role == OkelBundle::KeyRole::Other ? nearMissOf(key) : QStringView();
+    const Concern concern = concernOf(meaning, known, key, value);
     auto add = [&](Severity severity, const char *check, auto &&message) {
         findings->add(line, severity, check, message, concern);
     };
@@ -935,22 +1250,20 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
         });
     }
 
-    // Keys are views of the file's text, which outlives the table.
-    const auto previous = firstLines->constFind(key);
-    if (previous != firstLines->cend()) {
+    if (const int previous = firstLines->firstLine(key, hash, line); previous != line) {
         add(Severity::Warning, "duplicate-key", [&] {
             const QString effect = key == u"HasAgent"
                     ? QStringLiteral("any of them with \"1\" sets the agent flag")
                     : QStringLiteral("the dealer keeps this later value");
             return QStringLiteral("%1 again, first on line %2; %3")
-                    .arg(quoted(key)).arg(previous.value()).arg(effect);
+                    .arg(quoted(key)).arg(previous).arg(effect);
         });
-    } else {
-        firstLines->insert(key, line);
     }
 
     // Apple's tools turn \n into a line break; the dealer keeps both characters.
     for (const QStringView part : { key, value }) {
+        if (!backslash)
+            break;
         const QStringView escape = escapeIn(part);
         if (escape.isEmpty())
             continue;
@@ -966,7 +1279,6 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
         break;
     }
 
-    const OkelBundle::KeyMeaning meaning = OkelBundle::meaningOf(key);
     if (meaning.role != OkelBundle::KeyRole::Other) {
         if (meaning.role == OkelBundle::KeyRole::HasAgent && value != u"1") {
             add(Severity::Warning, "has-agent-value", [&] {
@@ -988,15 +1300,13 @@ void checkEntry(int line, QStringView key, QStringView value, bool commented,
         return;
     }
 
-    // For a key of no role, concernOf() has told whether it is a near miss.
-    // An error: the dealer leaves the link or id empty, and no real bundle
-    // has been seen to carry one on purpose.
-    const QString known = concern == Concern::Dealer ? nearMissOf(key) : QString();
+    // A near miss is an error: the dealer leaves the link or id empty, and
+    // no real bundle has been seen to carry one on purpose.
     if (!known.isEmpty()) {
         add(Severity::Error, "near-miss-key", [&] {
             return QStringLiteral("key %1 is not %2: the dealer tells keys apart by letter case "
                                   "and spaces, so %3")
-                    .arg(quoted(key), quoted(known), missingTarget(known));
+                    .arg(quoted(key), quoted(known), missingTarget(known.toString()));
         });
         return;
     }
@@ -1040,7 +1350,24 @@ QString linkKindName(int kind)
     return name ? QString::fromLatin1(name) : QStringLiteral("link kind %1").arg(kind);
 }
 
-FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsizetype limit)
+namespace {
+
+// Every entry of the text, as the dealer's reader finds them: for a file
+// whose lines checkStrings() does not all match.
+QList<Entry> entriesOf(QStringView text)
+{
+    QList<Entry> entries;
+    OkelStringsFile::forEachMatch(text, [&entries](const OkelStringsFile::Match &match) {
+        if (match.isEntry)
+            entries.append({ match.line, match.key, match.value });
+    });
+    return entries;
+}
+
+} // namespace
+
+FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsizetype limit,
+                       Entries entries)
 {
     FileCheck result;
     result.encoding = encodingOf(bytes);
@@ -1124,6 +1451,8 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
     }
     if (wholeFileLost) {
         findings.takeInto(&result);
+        if (entries == Entries::Listed)
+            result.entries = entriesOf(text);
         return result;
     }
 
@@ -1142,20 +1471,26 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
     };
 
     // Lines as the reader counts them: one per line feed.
-    QHash<QStringView, int> firstLines;
-    QList<bool> comment;
+    KeyLines firstLines(text);
+    LineComments comment;
     bool inBlock = false;
     qsizetype start = 0;
+    LineScan scan;
     for (int lineNumber = 1; start <= text.size() && !findings.stopped(); ++lineNumber) {
-        qsizetype lineEnd = text.indexOf(u'\n', start);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        const QStringView line = text.sliced(start, lineEnd - start);
-        start = lineEnd + 1;
-        commentMask(line, &inBlock, &comment);
+        scanLine(text, start, &scan);
+        const QStringView line = text.sliced(start, scan.end - start);
+        start = scan.end + 1;
+        comment.read(line, &inBlock, scan.slash);
 
         OkelStringsFile::LineMatch match;
-        const bool matched = OkelStringsFile::matchLine(line, &match);
+        const bool matched =
+                OkelStringsFile::matchLineWithQuotes(line, scan.quotes, scan.quoteCount, &match);
+        if (matched && match.isEntry && entries == Entries::Listed) {
+            result.entries.append({ lineNumber,
+                                    line.sliced(match.keyBegin, match.keyEnd - match.keyBegin),
+                                    line.sliced(match.valueBegin,
+                                                match.valueEnd - match.valueBegin) });
+        }
         // A line holding an entry the dealer reads is no part of the one
         // before it, whatever that one left open.
         if (spread && !(matched && match.isEntry)) {
@@ -1182,13 +1517,17 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
             if (match.isEntry) {
                 checkEntry(lineNumber, line.sliced(match.keyBegin, match.keyEnd - match.keyBegin),
                            line.sliced(match.valueBegin, match.valueEnd - match.valueBegin),
-                           commented, &firstLines, &findings);
+                           commented, scan.backslash, &firstLines, &findings);
             } else if (!commented) {
                 checkUnread(lineNumber, line.sliced(match.begin, match.end - match.begin), false,
                             true, &findings);
             }
         }
 
+        // What follows the match, or the whole line without one, is looked
+        // at only when it holds an "=".
+        if (scan.lastEquals < end)
+            continue;
         const QStringView rest = line.sliced(end);
         if (!looksLikeEntry(rest) || commentedFrom(end))
             continue;
@@ -1203,6 +1542,10 @@ FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope, qsiz
             checkUnread(lineNumber, rest, false, false, &findings);
     }
     endSpread();
+    // A file checked no further than its first findings has lines not
+    // matched yet.
+    if (findings.stopped() && entries == Entries::Listed)
+        result.entries = entriesOf(text);
     findings.takeInto(&result);
     return result;
 }

@@ -51,18 +51,31 @@ enum class Scope {
 // findings as many are kept, and the rest only counted.
 constexpr qsizetype findingLimit = 200;
 
+// An entry the dealer reads, as --json lists it.
+struct Entry
+{
+    int line = 0;
+    QStringView key;   // into the text checked
+    QStringView value;
+};
+
+// Whether checkStrings() lists the entries too: it matches every line as the
+// dealer's reader does, so --json needs no pass of its own over the text.
+enum class Entries { Unlisted, Listed };
+
 struct FileCheck
 {
     QString encoding;       // what the bytes are, as the lint tells it
     QList<Finding> findings; // in line order
     qsizetype summarizedLines = 0; // lines whose findings are all summarized
+    QList<Entry> entries; // Entries::Listed: every entry the dealer reads, in line order
 };
 
 // `bytes` as read from the file and `text` as the dealer decodes them
 // (OkelStringsFile::decode). Costs time linear in the file's size and keeps at
 // most `limit` findings shown, and as many summarized.
 FileCheck checkStrings(QByteArrayView bytes, QStringView text, Scope scope = Scope::DealerUse,
-                       qsizetype limit = findingLimit);
+                       qsizetype limit = findingLimit, Entries entries = Entries::Unlisted);
 
 // The one note of a bundle (or of a file linted alone) on the lines the
 // dealer does not use: `lines` of them in `files` files.
