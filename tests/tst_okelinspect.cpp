@@ -525,6 +525,16 @@ void tst_OkelInspect::lintExitCodes_data()
             << QStringList({ QStringLiteral("--fix"), QStringLiteral("--dry-run"),
                              QStringLiteral("--json"), bundle })
             << 2 << QString();
+    QTest::newRow("--dry-run with --format sarif")
+            << QStringList({ QStringLiteral("--fix"), QStringLiteral("--dry-run"),
+                             QStringLiteral("--format"), QStringLiteral("sarif"), bundle })
+            << 2 << QString();
+    QTest::newRow("unknown form")
+            << QStringList({ QStringLiteral("--format"), QStringLiteral("xml"), bundle }) << 2
+            << QString();
+    QTest::newRow("annotations of a clean bundle")
+            << QStringList({ QStringLiteral("--format"), QStringLiteral("github"), bundle }) << 0
+            << u"0 errors, 0 warnings, 5 notes in 5 files"_qs;
 }
 
 void tst_OkelInspect::lintExitCodes()
