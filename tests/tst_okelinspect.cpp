@@ -11,6 +11,7 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QUrl>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -40,6 +41,7 @@ private slots:
 
     void lintFindings();
     void lintTextForm();
+    void lintReportForms();
     void lintExitCodes_data();
     void lintExitCodes();
     void dealerAndLintAgree();
@@ -404,6 +406,75 @@ void tst_OkelInspect::lintTextForm()
         QVERIFY2(line.startsWith(u"broken-bundle/Contents/Resources"), qPrintable(line));
 }
 
+// The SARIF log holds what the text lines say, finding for finding; the
+// annotations encode what the workflow commands give a meaning to.
+void tst_OkelInspect::lintReportForms()
+{
+    const Run text = run(QStringLiteral(OKEL_INSPECT),
+                         { QStringLiteral("lint"), QStringLiteral("broken-bundle") }, dataDir);
+    const Run sarif = run(QStringLiteral(OKEL_INSPECT),
+                          { QStringLiteral("lint"), QStringLiteral("--format"), QStringLiteral("sarif"),
+                            QStringLiteral("broken-bundle") },
+                          dataDir);
+    QCOMPARE(sarif.exitCode, text.exitCode);
+    QJsonParseError error;
+    const QJsonObject log = QJsonDocument::fromJson(sarif.out.toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(log.value(u"version").toString(), u"2.1.0"_qs);
+    const QJsonObject run0 = log.value(u"runs").toArray().at(0).toObject();
+    const QJsonObject driver = run0.value(u"tool").toObject().value(u"driver").toObject();
+    QCOMPARE(driver.value(u"name").toString(), u"okel-inspect"_qs);
+    QVERIFY(!driver.value(u"version").toString().isEmpty());
+    QStringList ruleIds;
+    for (const QJsonValue &rule : driver.value(u"rules").toArray()) {
+        ruleIds.append(rule[u"id"].toString());
+        // A rule named only by its id is one the tool's table lacks.
+        QVERIFY2(rule[u"shortDescription"][u"text"].toString() != ruleIds.last(),
+                 qPrintable(ruleIds.last()));
+    }
+    QStringList fromSarif;
+    for (const QJsonValue &result : run0.value(u"results").toArray()) {
+        QCOMPARE(ruleIds.value(result[u"ruleIndex"].toInt()), result[u"ruleId"].toString());
+        const QJsonValue location = result[u"locations"][0][u"physicalLocation"];
+        QString line = QUrl::fromPercentEncoding(
+                location[u"artifactLocation"][u"uri"].toString().toUtf8());
+        if (location[u"region"][u"startLine"].toInt() > 0)
+            line += u':' + QString::number(location[u"region"][u"startLine"].toInt());
+        const QString level = result[u"level"].toString();
+        line += u": "_qs + level + u": "_qs + result[u"message"][u"text"].toString() + u" ["_qs
+                + result[u"ruleId"].toString() + u']';
+        fromSarif.append(line);
+    }
+    QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeLast(); // the summary
+    QVERIFY(lines.size() > 10);
+    QCOMPARE(fromSarif, lines);
+
+#if defined(Q_OS_WIN)
+    QSKIP("a colon and a line feed cannot stand in a Windows file name");
+#else
+    // A folder whose name holds % and a line feed, in a bundle whose path
+    // holds the properties' separators.
+    QTemporaryDir dir;
+    const QString resources = dir.filePath(u"B:1,2.app/Contents/Resources"_qs);
+    for (const QString &folder : { u"en.lproj"_qs, u"x%\ny.lproj"_qs }) {
+        QVERIFY(QDir().mkpath(resources + u'/' + folder));
+        QFile file(resources + u'/' + folder + u"/InfoPlist.strings"_qs);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\"pid\" = \"1\";\n") > 0);
+    }
+    const Run github = run(QStringLiteral(OKEL_INSPECT),
+                           { QStringLiteral("lint"), QStringLiteral("--format"),
+                             QStringLiteral("github"), u"B:1,2.app"_qs },
+                           dir.path());
+    QCOMPARE(github.exitCode, 0);
+    QCOMPARE(github.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({ u"::notice file=B%3A1%2C2.app/Contents/Resources,title=no-language-code::"
+                           "the dealer has no language code for x%25%0Ay.lproj, so it never opens "
+                           "its file"_qs,
+                           u"0 errors, 0 warnings, 1 note in 2 files"_qs }));
+#endif
+}
+
 void tst_OkelInspect::lintExitCodes_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -454,6 +525,16 @@ void tst_OkelInspect::lintExitCodes_data()
             << QStringList({ QStringLiteral("--fix"), QStringLiteral("--dry-run"),
                              QStringLiteral("--json"), bundle })
             << 2 << QString();
+    QTest::newRow("--dry-run with --format sarif")
+            << QStringList({ QStringLiteral("--fix"), QStringLiteral("--dry-run"),
+                             QStringLiteral("--format"), QStringLiteral("sarif"), bundle })
+            << 2 << QString();
+    QTest::newRow("unknown form")
+            << QStringList({ QStringLiteral("--format"), QStringLiteral("xml"), bundle }) << 2
+            << QString();
+    QTest::newRow("annotations of a clean bundle")
+            << QStringList({ QStringLiteral("--format"), QStringLiteral("github"), bundle }) << 0
+            << u"0 errors, 0 warnings, 5 notes in 5 files"_qs;
 }
 
 void tst_OkelInspect::lintExitCodes()

@@ -3,6 +3,7 @@
 #include "filerewrite_p.h"
 #include "lintfix_p.h"
 #include "lintrules_p.h"
+#include "report_p.h"
 
 #include "bundlevocabulary_p.h"
 #include "stringsfile_p.h"
@@ -10,12 +11,17 @@
 #include <okel/okelinterface.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
+
+#include <optional>
+#include <variant>
 
 // The bundle dealer reads InfoPlist.strings leniently and silently: what it
 // cannot read it skips. The lint says what it skips and why, in the compiler's
@@ -39,31 +45,65 @@ QString quoted(const QString &text)
 }
 
 using Cli::jsonString;
+using Report::counted;
 
-const char *severityName(Severity severity)
+Report::Severity severityOf(Severity severity)
 {
     switch (severity) {
     case Severity::Error:
-        return "error";
+        return Report::Severity::Error;
     case Severity::Warning:
-        return "warning";
+        return Report::Severity::Warning;
     case Severity::Note:
         break;
     }
-    return "note";
+    return Report::Severity::Note;
 }
 
-QString counted(qsizetype count, const char *singular)
+// The check ids of the lint, for the sarif form's rules.
+const QList<Report::Rule> &rules()
 {
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(singular))
-            .arg(count == 1 ? QString() : QStringLiteral("s"));
+    static const QList<Report::Rule> list {
+        { "binary-plist", "A binary property list, from which the dealer reads nothing" },
+        { "xml-plist", "An XML property list, from which the dealer reads nothing" },
+        { "utf16-without-bom", "UTF-16 without a byte-order mark, which the dealer decodes as UTF-8" },
+        { "invalid-utf8", "Bytes that are not UTF-8, which the dealer decodes as U+FFFD" },
+        { "cr-line-ends", "CR line ends, with which the dealer reads the file as one line" },
+        { "not-a-file", "A string file that is not a regular file" },
+        { "too-large", "A string file larger than the dealer reads" },
+        { "no-strings", "A bundle without a string file that the dealer reads" },
+        { "missing-language", "A language expected, without the string file the dealer reads for it" },
+        { "unread-folder", "A .lproj folder that no language code reads" },
+        { "no-language-code", "Languages the dealer has no code for" },
+        { "two-entries", "Two entries on one line, of which the dealer reads neither" },
+        { "multi-line-entry", "An entry spread over lines, which the dealer does not read" },
+        { "missing-semicolon", "An entry without its \";\", which the dealer does not read" },
+        { "text-before-semicolon", "Text between an entry's value and its \";\"" },
+        { "unbalanced-quotes", "A line with an odd number of double quotes" },
+        { "unquoted", "A key or value not in double quotes, for which the dealer skips the line" },
+        { "not-an-entry", "A line that is not an entry of the form \"Key\" = \"Value\";" },
+        { "extra-quotes", "A line with more than four double quotes, which the dealer skips" },
+        { "escaped-quote", "An escaped double quote, for which the dealer skips the line" },
+        { "quote-in-trailing-comment", "A comment holding double quotes after an entry, for which the dealer skips the line" },
+        { "tab-beside-equals", "A tab beside \"=\", where only spaces may stand" },
+        { "blank-beside-equals", "A blank other than a space beside \"=\"" },
+        { "typographic-quotes", "Typographic quotes where straight double quotes must stand" },
+        { "commented-entry", "An entry in a comment, which the dealer reads all the same" },
+        { "backslash-escape", "A backslash escape, which the dealer keeps as it stands" },
+        { "duplicate-key", "A key given more than once" },
+        { "near-miss-key", "A key that nearly matches one the dealer reads, which it leaves empty" },
+        { "empty-link", "A link key with an empty value" },
+        { "not-http", "A link that is not a valid absolute http or https address" },
+        { "no-query", "A link without a query part, so that the tracking values land in its path" },
+        { "unopened-scheme", "A link of a scheme that jumpLinkAddress does not open" },
+        { "unopened-mailto", "A mailto link that jumpLinkAddress does not open" },
+        { "other-link", "An entry stored as another link, which hosts reach through LinkOther" },
+        { "has-agent-value", "A HasAgent value other than \"1\"" },
+        { "other-uses", "Lines of no use to the dealer, counted in one note" },
+        { "too-many-findings", "A file of so many findings that the lint stopped checking it" },
+    };
+    return list;
 }
-
-struct FileFinding
-{
-    QString file;
-    Finding finding;
-};
 
 struct Unreadable
 {
@@ -71,23 +111,29 @@ struct Unreadable
     QString reason;
 };
 
-// What the run found. With --json the files and their entries are written as
-// they are read, so that no file's entries are kept; findings are few, as the
-// rules keep at most OkelLint::findingLimit per file.
-class Report
+// What the run found, the findings in the report all commands share. With
+// --json the files and their entries are written as they are read, so that
+// no file's entries are kept; findings are few, as the rules keep at most
+// OkelLint::findingLimit per file.
+class LintRun
 {
 public:
-    Report(QTextStream &stream, bool asJson) : out(stream), json(asJson)
+    LintRun(QTextStream &stream, Report::Format form) : out(stream), format(form)
     {
-        if (json)
+        if (format == Report::Format::Json)
             out << "{\n    \"files\": [";
     }
 
     void add(const QString &file, const Finding &finding)
     {
-        if (!finding.summarized)
-            ++counts[int(finding.severity)];
-        findings.append({ file, finding });
+        Report::Finding item;
+        item.file = file;
+        item.line = finding.line;
+        item.severity = severityOf(finding.severity);
+        item.check = finding.check;
+        item.message = finding.message;
+        item.summarized = finding.summarized;
+        findings.add(std::move(item));
     }
 
     // A path the lint cannot read: named on standard error at once, and
@@ -119,12 +165,12 @@ public:
     const QStringList &readPaths() const { return dependencies; }
 
     // Whether addFile() prints the entries of each file (--json).
-    bool listsEntries() const { return json; }
+    bool listsEntries() const { return format == Report::Format::Json; }
 
     // `entries`: those the check listed, which --json prints.
     void addFile(const QString &file, const QString &encoding, const QList<OkelLint::Entry> &entries)
     {
-        if (json) {
+        if (listsEntries()) {
             out << (files == 0 ? "\n" : ",\n") << "        {\n"
                 << "            \"encoding\": " << jsonString(encoding) << ",\n"
                 << "            \"entries\": [";
@@ -143,77 +189,66 @@ public:
 
     bool hasErrors(bool strict) const
     {
-        return counts[int(Severity::Error)] > 0 || (strict && counts[int(Severity::Warning)] > 0);
+        return findings.count(Report::Severity::Error) > 0
+                || (strict && findings.count(Report::Severity::Warning) > 0);
     }
 
     void finish()
     {
-        if (json) {
-            out << (files == 0 ? "" : "\n    ") << "],\n    \"findings\": [";
-            for (qsizetype i = 0; i < findings.size(); ++i) {
-                const FileFinding &item = findings.at(i);
-                out << (i == 0 ? "\n" : ",\n") << "        { \"check\": "
-                    << jsonString(item.finding.check) << ", \"file\": " << jsonString(item.file)
-                    << ", \"line\": ";
-                if (item.finding.line > 0)
-                    out << item.finding.line;
-                else
-                    out << "null";
-                out << ", \"message\": " << jsonString(item.finding.message)
-                    << ", \"severity\": \"" << severityName(item.finding.severity) << '"'
-                    << ", \"summarized\": " << (item.finding.summarized ? "true" : "false")
-                    << " }";
-            }
-            out << (findings.isEmpty() ? "" : "\n    ") << "],\n    \"unreadablePaths\": [";
-            for (qsizetype i = 0; i < unreadable.size(); ++i) {
-                out << (i == 0 ? "\n" : ",\n") << "        { \"path\": "
-                    << jsonString(unreadable.at(i).path)
-                    << ", \"reason\": " << jsonString(unreadable.at(i).reason) << " }";
-            }
-            out << (unreadable.isEmpty() ? "" : "\n    ") << "],\n"
-                << "    \"errors\": " << counts[int(Severity::Error)] << ",\n"
-                << "    \"warnings\": " << counts[int(Severity::Warning)] << ",\n"
-                << "    \"notes\": " << counts[int(Severity::Note)] << ",\n"
-                << "    \"unreadable\": " << unreadable.size() << "\n}\n";
-        } else {
-            // Keys and values come from the files: no control character of
-            // theirs reaches the terminal.
-            for (const FileFinding &item : std::as_const(findings)) {
-                if (item.finding.summarized)
-                    continue;
-                out << Cli::escaped(item.file);
-                if (item.finding.line > 0)
-                    out << ':' << item.finding.line;
-                out << ": " << severityName(item.finding.severity) << ": "
-                    << Cli::escaped(item.finding.message) << " [" << item.finding.check << ']'
-                    << Qt::endl;
-            }
+        switch (format) {
+        case Report::Format::Json:
+            finishJson();
+            break;
+        case Report::Format::Sarif:
+            out << findings.sarif(QCoreApplication::applicationVersion(), rules());
+            break;
+        case Report::Format::Text:
+        case Report::Format::Github:
+            findings.writeLines(out, format);
             // A run that read nothing and found nothing has only its
             // unreadable paths to say, and has said them on standard error.
-            if (files == 0 && findings.isEmpty() && !unreadable.isEmpty()) {
-                out.flush();
-                return;
-            }
-            out << counted(counts[int(Severity::Error)], "error") << ", "
-                << counted(counts[int(Severity::Warning)], "warning") << ", "
-                << counted(counts[int(Severity::Note)], "note") << " in "
-                << counted(files, "file") << Qt::endl;
+            if (files == 0 && findings.findings().isEmpty() && !unreadable.isEmpty())
+                break;
+            out << findings.countsText({ Report::Severity::Error, Report::Severity::Warning,
+                                         Report::Severity::Note })
+                << " in " << counted(files, "file") << Qt::endl;
+            break;
         }
         out.flush();
     }
 
 private:
+    void finishJson()
+    {
+        out << (files == 0 ? "" : "\n    ") << "],\n    \"findings\": [";
+        const QList<Report::Finding> &all = findings.findings();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            out << (i == 0 ? "\n" : ",\n") << "        "
+                << Cli::jsonSafe(QJsonDocument(Report::json(all.at(i))).toJson(QJsonDocument::Compact));
+        }
+        out << (all.isEmpty() ? "" : "\n    ") << "],\n    \"unreadablePaths\": [";
+        for (qsizetype i = 0; i < unreadable.size(); ++i) {
+            out << (i == 0 ? "\n" : ",\n") << "        { \"path\": "
+                << jsonString(unreadable.at(i).path)
+                << ", \"reason\": " << jsonString(unreadable.at(i).reason) << " }";
+        }
+        out << (unreadable.isEmpty() ? "" : "\n    ") << "],\n"
+            << "    \"errors\": " << findings.count(Report::Severity::Error) << ",\n"
+            << "    \"warnings\": " << findings.count(Report::Severity::Warning) << ",\n"
+            << "    \"notes\": " << findings.count(Report::Severity::Note) << ",\n"
+            << "    \"unreadable\": " << unreadable.size() << "\n}\n";
+    }
+
     QTextStream &out;
-    bool json;
-    QList<FileFinding> findings;
+    const Report::Format format;
+    Report::Writer findings;
     QList<Unreadable> unreadable;
     QStringList dependencies;
     QSet<QString> dependencySet;
-    qsizetype counts[3] = {};
     qsizetype files = 0;
 };
 
-void cannotRead(const QString &file, Report *report)
+void cannotRead(const QString &file, LintRun *report)
 {
     // The file is regular, so opening it once more to learn why cannot block.
     QFile device(file);
@@ -315,7 +350,7 @@ void fixFile(const QString &file, QByteArray *bytes, const FileRewrite::Snapshot
 // dealer opens the file for some language code; the findings of a file it
 // never opens are left out unless every line is asked for. The lines whose
 // findings are summed up are added to `summarized`.
-bool lintFile(const QString &file, bool opened, const Options &options, Report *report,
+bool lintFile(const QString &file, bool opened, const Options &options, LintRun *report,
               FixTally *tally, qsizetype *summarized)
 {
     const bool keepFindings = opened || options.scope == OkelLint::Scope::All;
@@ -358,13 +393,13 @@ bool lintFile(const QString &file, bool opened, const Options &options, Report *
 }
 
 // One note for a bundle, or a file linted alone, however many files it has.
-void addOtherUses(const QString &path, qsizetype lines, qsizetype files, Report *report)
+void addOtherUses(const QString &path, qsizetype lines, qsizetype files, LintRun *report)
 {
     if (lines > 0)
         report->add(path, OkelLint::otherUsesNote(lines, files));
 }
 
-void lintResources(const QString &resources, const Options &options, Report *report,
+void lintResources(const QString &resources, const Options &options, LintRun *report,
                    FixTally *tally)
 {
     const QDir dir(resources);
@@ -437,7 +472,7 @@ void lintResources(const QString &resources, const Options &options, Report *rep
 
 // One <folder>.lproj, judged as in its bundle: a folder that no language code
 // reads gets its warning, and its file's findings only with --all.
-void lintFolder(const QString &folder, const Options &options, Report *report, FixTally *tally)
+void lintFolder(const QString &folder, const Options &options, LintRun *report, FixTally *tally)
 {
     // Judged beside the other folders of its Resources, as the bundle is.
     const QFileInfo info(folder);
@@ -555,36 +590,22 @@ bool touch(const QString &stamp)
 
 } // namespace
 
-int runLint(const QStringList &commandLine)
+namespace {
+
+// The command line's options, added to a parser.
+struct LintOptionSpec
 {
-    QTextStream &out = standardOutput();
-    QTextStream &err = standardError();
-
-    // The names of the link kinds, from the library the tool links: no
-    // plug-in needs loading for them.
-    OkelLint::setLinkTypes(QMetaEnum::fromType<OkelInterface::LinkType>());
-
-    QStringList arguments = commandLine;
-    if (!expandArgumentFiles(&arguments))
-        return 2;
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-            "Reports what the bundle dealer skips or misreads in InfoPlist.strings files.\n"
-            "Exit code 0: no error; 1: errors (and warnings with --strict); 2: a path "
-            "cannot be read, a fix is left unwritten, or the report cannot be written."));
-    parser.addHelpOption();
-    const QCommandLineOption jsonOption(QStringLiteral("json"),
-            QStringLiteral("Print the findings and the entries read as JSON."));
-    const QCommandLineOption strictOption(QStringLiteral("strict"),
+    const QCommandLineOption jsonOption = QCommandLineOption(QStringLiteral("json"),
+            QStringLiteral("Print the findings and the entries read as JSON (--format json)."));
+    const QCommandLineOption strictOption = QCommandLineOption(QStringLiteral("strict"),
             QStringLiteral("Fail on warnings too."));
-    const QCommandLineOption expectOption(QStringLiteral("expect"),
+    const QCommandLineOption expectOption = QCommandLineOption(QStringLiteral("expect"),
             QStringLiteral("Language codes each bundle must have a file for, such as en,cn,jp."),
             QStringLiteral("codes"));
-    const QCommandLineOption allOption(QStringLiteral("all"),
+    const QCommandLineOption allOption = QCommandLineOption(QStringLiteral("all"),
             QStringLiteral("Report every line the dealer skips or stores as another link, also "
                            "those of keys it does not use and of folders it never opens."));
-    const QCommandLineOption fixOption(QStringLiteral("fix"),
+    const QCommandLineOption fixOption = QCommandLineOption(QStringLiteral("fix"),
             QStringLiteral("Rewrite in place what has one fix, in lines of the keys the dealer "
                            "reads: quotes around an unquoted key or value (a bare value after "
                            "a quoted key read to its \";\"), a missing \";\", "
@@ -604,126 +625,206 @@ int runLint(const QStringList &commandLine)
                            "renamed. Reports what remains, and the fixes per file on stderr; "
                            "the exit code is that of the fixed files (2 if one is left as it "
                            "is or cannot be written)."));
-    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
+    const QCommandLineOption dryRunOption = QCommandLineOption(QStringLiteral("dry-run"),
             QStringLiteral("With --fix: write nothing, print the fixes as a unified diff; the "
                            "exit code is that which --fix would give."));
-    const QCommandLineOption argumentsOption(QStringLiteral("arguments-from"),
+    const QCommandLineOption argumentsOption = QCommandLineOption(QStringLiteral("arguments-from"),
             QStringLiteral("Read more arguments from the file, one per line (UTF-8), each taken "
                            "as it stands: no shell or build file sees the paths in it."),
             QStringLiteral("file"));
-    const QCommandLineOption stampOption(QStringLiteral("stamp"),
+    const QCommandLineOption stampOption = QCommandLineOption(QStringLiteral("stamp"),
             QStringLiteral("For build systems: make the file, or set its time to now, when the "
                            "lint passes (exit code 0)."),
             QStringLiteral("file"));
-    const QCommandLineOption depfileOption(QStringLiteral("depfile"),
+    const QCommandLineOption depfileOption = QCommandLineOption(QStringLiteral("depfile"),
             QStringLiteral("For build systems, with --stamp: write a dependency file in Make's "
                            "form naming what the stamp depends on: each bundle folder linted, "
                            "the folders in it the dealer reads, and their string files."),
             QStringLiteral("file"));
-    parser.addOptions({ jsonOption, strictOption, expectOption, allOption, fixOption,
-                        dryRunOption, argumentsOption, stampOption, depfileOption });
-    parser.addPositionalArgument(QStringLiteral("path"),
-            QStringLiteral("A bundle, its Resources folder, one of its .lproj folders or a "
-                           ".strings file."),
-            QStringLiteral("path..."));
-    if (!parser.parse(arguments)) {
-        err << "okel-inspect lint: " << Cli::escaped(parser.errorText()) << Qt::endl;
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << Cli::helpText(parser, QStringLiteral("lint")) << '\n' << OkelLint::keyTable();
-        return 0;
-    }
-    const QStringList paths = parser.positionalArguments();
-    if (paths.isEmpty()) {
-        err << "okel-inspect lint: needs a bundle, a Resources folder, a .lproj folder or a "
-               ".strings file"
-            << Qt::endl;
-        return 2;
-    }
+    const QCommandLineOption formatOption = Report::formatOption();
 
+    explicit LintOptionSpec(QCommandLineParser *parser)
+    {
+        parser->addHelpOption();
+        parser->addOptions({ jsonOption, formatOption, strictOption, expectOption, allOption,
+                             fixOption, dryRunOption, argumentsOption, stampOption,
+                             depfileOption });
+        parser->addPositionalArgument(QStringLiteral("path"),
+                QStringLiteral("A bundle, its Resources folder, one of its .lproj folders or a "
+                               ".strings file."),
+                QStringLiteral("path..."));
+    }
+};
+
+// What the run is asked for beyond Options: the paths and the report.
+struct LintRequest
+{
+    QStringList paths;
     Options options;
-    if (parser.isSet(allOption))
-        options.scope = OkelLint::Scope::All;
-    options.fix = parser.isSet(fixOption);
-    options.dryRun = parser.isSet(dryRunOption);
-    if (options.dryRun && !options.fix) {
-        err << "okel-inspect lint: --dry-run goes with --fix" << Qt::endl;
-        return 2;
-    }
-    if (parser.isSet(depfileOption) && !parser.isSet(stampOption)) {
-        err << "okel-inspect lint: --depfile goes with --stamp, the file it names as depending "
-               "on the bundle"
-            << Qt::endl;
-        return 2;
-    }
-    if (options.dryRun && parser.isSet(jsonOption)) {
-        err << "okel-inspect lint: --dry-run prints a diff, not JSON" << Qt::endl;
-        return 2;
-    }
-    for (const QString &value : parser.values(expectOption)) {
+    Report::Format format = Report::Format::Text;
+    bool strict = false;
+    std::optional<QString> stamp;
+    std::optional<QString> depfile;
+};
+
+// --expect's codes into `expected`, or false when one is no language code.
+bool readExpected(const QStringList &values, QStringList *expected)
+{
+    for (const QString &value : values) {
         for (const QString &code : value.split(u',', Qt::SkipEmptyParts)) {
             // The dealer reads en.lproj for a code it does not know; expecting one
             // is a typing error, not a fault of the bundle.
             if (!OkelBundle::isLanguageCode(code.trimmed())) {
                 // Codes stay case-sensitive, as the dealer compares them.
+                QTextStream &err = standardError();
                 const QString lower = code.trimmed().toLower();
                 err << "okel-inspect lint: " << Cli::escaped(code.trimmed())
                     << " is not a language code";
                 if (OkelBundle::isLanguageCode(lower))
                     err << "; did you mean " << lower << '?';
                 err << Qt::endl;
-                return 2;
+                return false;
             }
-            options.expected.append(code.trimmed());
+            expected->append(code.trimmed());
         }
     }
+    return true;
+}
+
+// The request, or the exit code of a run that ends with the command line
+// (help, usage errors).
+std::variant<LintRequest, int> parseArguments(const QStringList &commandLine)
+{
+    QTextStream &err = standardError();
+    QStringList arguments = commandLine;
+    if (!expandArgumentFiles(&arguments))
+        return 2;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Reports what the bundle dealer skips or misreads in InfoPlist.strings files.\n"
+            "Exit code 0: no error; 1: errors (and warnings with --strict); 2: a path "
+            "cannot be read, a fix is left unwritten, or the report cannot be written."));
+    const LintOptionSpec spec(&parser);
+    if (!parser.parse(arguments)) {
+        err << "okel-inspect lint: " << Cli::escaped(parser.errorText()) << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        standardOutput() << Cli::helpText(parser, QStringLiteral("lint")) << '\n'
+                         << OkelLint::keyTable();
+        return 0;
+    }
+    LintRequest request;
+    request.paths = parser.positionalArguments();
+    if (request.paths.isEmpty()) {
+        err << "okel-inspect lint: needs a bundle, a Resources folder, a .lproj folder or a "
+               ".strings file"
+            << Qt::endl;
+        return 2;
+    }
+    QString formatError;
+    const std::optional<Report::Format> format =
+            Report::formatFrom(parser, spec.formatOption, spec.jsonOption, &formatError);
+    if (!format) {
+        err << "okel-inspect lint: " << formatError << Qt::endl;
+        return 2;
+    }
+    request.format = *format;
+    Options &options = request.options;
+    if (parser.isSet(spec.allOption))
+        options.scope = OkelLint::Scope::All;
+    options.fix = parser.isSet(spec.fixOption);
+    options.dryRun = parser.isSet(spec.dryRunOption);
+    if (options.dryRun && !options.fix) {
+        err << "okel-inspect lint: --dry-run goes with --fix" << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(spec.depfileOption) && !parser.isSet(spec.stampOption)) {
+        err << "okel-inspect lint: --depfile goes with --stamp, the file it names as depending "
+               "on the bundle"
+            << Qt::endl;
+        return 2;
+    }
+    if (options.dryRun && request.format != Report::Format::Text) {
+        err << "okel-inspect lint: --dry-run prints a diff, not "
+            << (request.format == Report::Format::Json ? "JSON" : "a report for CI systems")
+            << Qt::endl;
+        return 2;
+    }
+    if (!readExpected(parser.values(spec.expectOption), &options.expected))
+        return 2;
+    request.strict = parser.isSet(spec.strictOption);
+    if (parser.isSet(spec.stampOption))
+        request.stamp = parser.value(spec.stampOption);
+    if (parser.isSet(spec.depfileOption))
+        request.depfile = parser.value(spec.depfileOption);
+    return request;
+}
+
+// One path of the command line: a bundle, a Resources or .lproj folder, or a
+// string file.
+void lintPath(const QString &path, const Options &options, LintRun *report, FixTally *tally)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        report->addUnreadable(path, QStringLiteral("no such file or folder"));
+    } else if (info.isDir()) {
+        const QDir dir(path);
+        if (QFileInfo(dir.filePath(QStringLiteral("Contents/Resources"))).isDir()) {
+            lintResources(QDir::cleanPath(path + QStringLiteral("/Contents/Resources")),
+                          options, report, tally);
+        } else if (!dir.entryList({ QStringLiteral("*.lproj") }, QDir::Dirs).isEmpty()) {
+            lintResources(QDir::cleanPath(path), options, report, tally);
+        } else if (QDir::cleanPath(path).endsWith(QStringLiteral(".lproj"))) {
+            lintFolder(QDir::cleanPath(path), options, report, tally);
+        } else {
+            report->addUnreadable(path, QStringLiteral("not a bundle, a Resources folder, "
+                                                       "a .lproj folder or a .strings file"));
+        }
+    } else {
+        qsizetype summarized = 0;
+        report->addDependency(path);
+        lintFile(path, true, options, report, tally, &summarized);
+        addOtherUses(path, summarized, 1, report);
+    }
+}
+
+} // namespace
+
+int runLint(const QStringList &commandLine)
+{
+    // The names of the link kinds, from the library the tool links: no
+    // plug-in needs loading for them.
+    OkelLint::setLinkTypes(QMetaEnum::fromType<OkelInterface::LinkType>());
+
+    const std::variant<LintRequest, int> parsed = parseArguments(commandLine);
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    const LintRequest &request = std::get<LintRequest>(parsed);
+    const Options &options = request.options;
 
     // A dry run's output is the diff alone.
     QString discarded;
     QTextStream sink(&discarded);
-    Report report(options.dryRun ? sink : out, parser.isSet(jsonOption));
+    LintRun report(options.dryRun ? sink : standardOutput(), request.format);
     FixTally tally;
-    for (const QString &path : std::as_const(paths)) {
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            report.addUnreadable(path, QStringLiteral("no such file or folder"));
-        } else if (info.isDir()) {
-            const QDir dir(path);
-            if (QFileInfo(dir.filePath(QStringLiteral("Contents/Resources"))).isDir()) {
-                lintResources(QDir::cleanPath(path + QStringLiteral("/Contents/Resources")),
-                              options, &report, &tally);
-            } else if (!dir.entryList({ QStringLiteral("*.lproj") }, QDir::Dirs).isEmpty()) {
-                lintResources(QDir::cleanPath(path), options, &report, &tally);
-            } else if (QDir::cleanPath(path).endsWith(QStringLiteral(".lproj"))) {
-                lintFolder(QDir::cleanPath(path), options, &report, &tally);
-            } else {
-                report.addUnreadable(path, QStringLiteral("not a bundle, a Resources folder, "
-                                                          "a .lproj folder or a .strings file"));
-            }
-        } else {
-            qsizetype summarized = 0;
-            report.addDependency(path);
-            lintFile(path, true, options, &report, &tally, &summarized);
-            addOtherUses(path, summarized, 1, &report);
-        }
-    }
+    for (const QString &path : request.paths)
+        lintPath(path, options, &report, &tally);
     report.finish();
     if (options.fix) {
-        err << "okel-inspect lint: " << (options.dryRun ? "would fix " : "fixed ")
-            << counted(tally.fixes, "finding") << " in " << counted(tally.files, "file")
-            << Qt::endl;
+        standardError() << "okel-inspect lint: " << (options.dryRun ? "would fix " : "fixed ")
+                        << counted(tally.fixes, "finding") << " in " << counted(tally.files, "file")
+                        << Qt::endl;
     }
 
-    if (parser.isSet(depfileOption)
-        && !writeDepfile(parser.value(depfileOption), parser.value(stampOption), report.readPaths()))
+    if (request.depfile && !writeDepfile(*request.depfile, *request.stamp, report.readPaths()))
         return 2;
     if (report.hasUnreadable() || tally.writeFailed)
         return 2;
-    if (report.hasErrors(parser.isSet(strictOption)))
+    if (report.hasErrors(request.strict))
         return 1;
     // A report that did not reach its reader is no pass.
-    if (parser.isSet(stampOption) && (!Cli::outputWritten() || !touch(parser.value(stampOption))))
+    if (request.stamp && (!Cli::outputWritten() || !touch(*request.stamp)))
         return 2;
     return 0;
 }
