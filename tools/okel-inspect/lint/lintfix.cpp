@@ -329,6 +329,78 @@ QByteArray withEdits(QByteArrayView bytes, const Layout &layout,
     return result;
 }
 
+bool hasFinding(const FileCheck &check, const QString &name)
+{
+    return std::any_of(check.findings.cbegin(), check.findings.cend(),
+                       [&name](const Finding &f) { return f.check == name; });
+}
+
+// A fix of the file as a whole, `candidate`, is taken only when the lint no
+// longer finds `name` in it: then it stands for the file and its check.
+void fixWholeFile(const QByteArray &candidate, const QString &name, Scope scope, QByteArray *bytes,
+                  FileCheck *check, QHash<QString, int> *fixed)
+{
+    FileCheck candidateCheck = lint(candidate, scope);
+    if (hasFinding(candidateCheck, name))
+        return;
+    *bytes = candidate;
+    *check = std::move(candidateCheck);
+    (*fixed)[name] = 1;
+}
+
+// The edits of the lines whose findings shown have a fix.
+QList<LineEdit> lineEdits(const QByteArray &bytes, const Layout &layout,
+                          const QList<std::pair<qsizetype, qsizetype>> &ranges,
+                          const FileCheck &check)
+{
+    const QHash<int, QSet<QString>> lineChecks = checksByLine(check);
+    QList<LineEdit> edits;
+    for (auto it = lineChecks.cbegin(); it != lineChecks.cend(); ++it) {
+        const int line = it.key();
+        if (line < 1 || line > ranges.size()
+            || !(it->contains(unquotedCheck) || it->contains(semicolonCheck)))
+            continue;
+        const auto [begin, end] = ranges.at(line - 1);
+        const std::optional<QString> text =
+                cleanLine(QByteArrayView(bytes).sliced(begin, end - begin), layout);
+        if (!text)
+            continue;
+        if (std::optional<LineEdit> edit = editLine(line, *text, *it)) {
+            edit->bytes = QStringEncoder(layout.encoding).encode(edit->text);
+            edits.append(*edit);
+        }
+    }
+    return edits;
+}
+
+// The file with those of `edits` that clear their findings, each counted in
+// `fixed`. A fix counts only when the lint no longer finds what it fixed; one
+// that would not clear its finding is left out, and the line stays.
+QByteArray withClearedEdits(const QByteArray &bytes, const Layout &layout,
+                            const QList<std::pair<qsizetype, qsizetype>> &ranges,
+                            const QList<LineEdit> &edits, Scope scope, QHash<QString, int> *fixed)
+{
+    QHash<int, QByteArray> accepted;
+    for (const LineEdit &edit : edits)
+        accepted.insert(edit.line, edit.bytes);
+    if (accepted.isEmpty())
+        return bytes;
+    const QHash<int, QSet<QString>> after =
+            checksByLine(lint(withEdits(bytes, layout, ranges, accepted), scope));
+    for (const LineEdit &edit : edits) {
+        const QSet<QString> remaining = after.value(edit.line);
+        const bool cleared = std::none_of(edit.checks.cbegin(), edit.checks.cend(),
+                                          [&](const QString &c) { return remaining.contains(c); });
+        if (!cleared) {
+            accepted.remove(edit.line);
+            continue;
+        }
+        for (const QString &c : edit.checks)
+            ++(*fixed)[c];
+    }
+    return accepted.isEmpty() ? bytes : withEdits(bytes, layout, ranges, accepted);
+}
+
 } // namespace
 
 int FixResult::count() const
@@ -347,85 +419,25 @@ FixResult fixStrings(QByteArrayView input, Scope scope)
     FileCheck check = lint(result.bytes, scope);
 
     // The mark first: until the file has one, the dealer sees no lines.
-    const bool needsMark = std::any_of(check.findings.cbegin(), check.findings.cend(),
-                                       [](const Finding &f) { return f.check == markCheck; });
-    if (needsMark) {
+    if (hasFinding(check, markCheck)) {
         if (const std::optional<bool> bigEndian = utf16BigEndian(result.bytes)) {
             const QByteArray marked = (*bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE"))
                     + result.bytes;
-            FileCheck markedCheck = lint(marked, scope);
-            const bool cleared = std::none_of(markedCheck.findings.cbegin(),
-                                              markedCheck.findings.cend(),
-                                              [](const Finding &f) { return f.check == markCheck; });
-            if (cleared) {
-                result.bytes = marked;
-                check = std::move(markedCheck);
-                fixed[markCheck] = 1;
-            }
+            fixWholeFile(marked, markCheck, scope, &result.bytes, &check, &fixed);
         }
     }
-
     // CR line ends next, the one fix that changes line ends: until they are
     // LF, the dealer reads the file as one line.
-    const bool crLineEnds = std::any_of(check.findings.cbegin(), check.findings.cend(),
-                                        [](const Finding &f) { return f.check == crCheck; });
-    if (crLineEnds) {
+    if (hasFinding(check, crCheck)) {
         if (const std::optional<QByteArray> converted =
-                    withLineFeeds(result.bytes, layoutOf(result.bytes))) {
-            FileCheck convertedCheck = lint(*converted, scope);
-            const bool cleared = std::none_of(convertedCheck.findings.cbegin(),
-                                              convertedCheck.findings.cend(),
-                                              [](const Finding &f) { return f.check == crCheck; });
-            if (cleared) {
-                result.bytes = *converted;
-                check = std::move(convertedCheck);
-                fixed[crCheck] = 1;
-            }
-        }
+                    withLineFeeds(result.bytes, layoutOf(result.bytes)))
+            fixWholeFile(*converted, crCheck, scope, &result.bytes, &check, &fixed);
     }
 
     const Layout layout = layoutOf(result.bytes);
     const auto ranges = lineRanges(result.bytes, layout, layout.markSize);
-    const QHash<int, QSet<QString>> lineChecks = checksByLine(check);
-    QList<LineEdit> edits;
-    for (auto it = lineChecks.cbegin(); it != lineChecks.cend(); ++it) {
-        const int line = it.key();
-        if (line < 1 || line > ranges.size()
-            || !(it->contains(unquotedCheck) || it->contains(semicolonCheck)))
-            continue;
-        const auto [begin, end] = ranges.at(line - 1);
-        const std::optional<QString> text =
-                cleanLine(QByteArrayView(result.bytes).sliced(begin, end - begin), layout);
-        if (!text)
-            continue;
-        if (std::optional<LineEdit> edit = editLine(line, *text, *it)) {
-            edit->bytes = QStringEncoder(layout.encoding).encode(edit->text);
-            edits.append(*edit);
-        }
-    }
-
-    // A fix counts only when the lint no longer finds what it fixed; one
-    // that would not clear its finding is left out, and the line stays.
-    QHash<int, QByteArray> accepted;
-    for (const LineEdit &edit : std::as_const(edits))
-        accepted.insert(edit.line, edit.bytes);
-    if (!accepted.isEmpty()) {
-        const QHash<int, QSet<QString>> after =
-                checksByLine(lint(withEdits(result.bytes, layout, ranges, accepted), scope));
-        for (const LineEdit &edit : std::as_const(edits)) {
-            const QSet<QString> remaining = after.value(edit.line);
-            const bool cleared = std::none_of(edit.checks.cbegin(), edit.checks.cend(),
-                                              [&](const QString &c) { return remaining.contains(c); });
-            if (!cleared) {
-                accepted.remove(edit.line);
-                continue;
-            }
-            for (const QString &c : edit.checks)
-                ++fixed[c];
-        }
-        if (!accepted.isEmpty())
-            result.bytes = withEdits(result.bytes, layout, ranges, accepted);
-    }
+    const QList<LineEdit> edits = lineEdits(result.bytes, layout, ranges, check);
+    result.bytes = withClearedEdits(result.bytes, layout, ranges, edits, scope, &fixed);
 
     for (const QString &c : { unquotedCheck, semicolonCheck, markCheck, crCheck }) {
         if (fixed.value(c) > 0)

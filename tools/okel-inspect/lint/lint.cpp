@@ -1,3 +1,6 @@
+// lint/: okel-inspect lint, which says what the bundle dealer skips or misreads, and --fix;
+// the rules and fixes are a library of their own (okel_lintrules) for the tests and benchmarks.
+
 #include "cli_p.h"
 #include "commands_p.h"
 #include "filerewrite_p.h"
