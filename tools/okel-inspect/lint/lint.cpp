@@ -29,7 +29,7 @@
 // The bundle dealer reads InfoPlist.strings leniently and silently: what it
 // cannot read it skips. The lint says what it skips and why, in the compiler's
 // "file:line: severity: message" form. What is an entry is decided by the
-// dealer's own reader, never by the lint; the rules live in lintrules.cpp,
+// dealer's own reader, never by the lint; the rules live in the *rules.cpp files,
 // and this file reads the files, walks the folders and prints.
 //
 // Real string files are mostly Apple's own keys, document-type names and UI
