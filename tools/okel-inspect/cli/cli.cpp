@@ -2,6 +2,7 @@
 // and the one report that lint and check hand their findings to.
 
 #include "cli_p.h"
+#include "outsidetext_p.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -144,12 +145,7 @@ QByteArray jsonSafe(const QByteArray &json)
 
 QString shortened(QStringView text, qsizetype longest)
 {
-    if (text.size() <= longest)
-        return text.toString();
-    qsizetype cut = longest;
-    if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
-        --cut;
-    return text.first(cut).toString() + QStringLiteral("...");
+    return OutsideText::shortened(text, longest);
 }
 
 QString shown(const QString &text)

@@ -15,16 +15,6 @@ namespace OkelLint {
 
 namespace Rules {
 
-QStringView cutShort(QStringView text, qsizetype longest)
-{
-    if (text.size() <= longest)
-        return text;
-    qsizetype cut = longest;
-    if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
-        --cut;
-    return text.first(cut);
-}
-
 QString quoted(QStringView text, qsizetype longest)
 {
     const QStringView shown = cutShort(text, longest);

@@ -1,6 +1,7 @@
 #ifndef LINTRULES_P_H
 #define LINTRULES_P_H
 
+#include "outsidetext_p.h"
 #include "stringsfile_p.h"
 
 #include <QtCore/QMetaEnum>
@@ -32,7 +33,7 @@ struct Finding
 
 // Keys and values quoted in a message are cut to this many characters, so
 // that the output follows the findings, not the length of a line.
-constexpr qsizetype quoteLimit = 100;
+constexpr qsizetype quoteLimit = OutsideText::quoteLimit;
 
 // Which lines get findings of their own.
 enum class Scope {

@@ -115,7 +115,7 @@ struct LineFindings
 // File text in a message, in double quotes and cut to `longest` characters
 // (never inside a surrogate pair), so that one long line cannot make the
 // output long.
-QStringView cutShort(QStringView text, qsizetype longest);
+using OutsideText::cutShort;
 QString quoted(QStringView text, qsizetype longest = quoteLimit);
 
 // The recognised key that `key` misses only by letter case or spaces, or an
