@@ -4,7 +4,7 @@
 #   ./dev.sh demo --gui   the same, then the About box example on the display
 #   ./dev.sh screenshot   regenerate examples/aboutbox/aboutbox.png (offscreen)
 #   ./dev.sh test     build and run the whole test suite
-#   ./dev.sh test --asan   the same under AddressSanitizer and UBSan (build-asan/)
+#   ./dev.sh test --asan   the same under AddressSanitizer and UBSan, built with clang-14 (build-asan/)
 #   ./dev.sh test --tsan   the concurrency tests under ThreadSanitizer (build-tsan/)
 #   ./dev.sh test --clang  the whole suite built with clang-14, Release (build-clang/)
 #   ./dev.sh test --win-dealer   the suite with the Windows dealer in the plug-in (build-win-dealer/)
@@ -158,10 +158,13 @@ run_tests() {
         ctest --test-dir "$clang_dir" --output-on-failure --parallel "$(nproc)"
         return
     fi
+    # ASan and UBSan with clang: its UBSan reports what GCC's lets pass (a
+    # value outside an enumeration's range), and the build holds the suite to
+    # clang's warnings as well, so CI needs no clang build of its own.
     local dir=$build_dir options=() selection=()
     case "${1:-}" in
         "")     ;;
-        --asan) dir=build-asan; options=(-DOKEL_SANITIZE=address) ;;
+        --asan) dir=build-asan; options=(-DOKEL_SANITIZE=address -DCMAKE_CXX_COMPILER=clang++-14) ;;
         --tsan) dir=build-tsan; options=(-DOKEL_SANITIZE=thread); selection=(-L concurrency) ;;
         --win-dealer) dir=build-win-dealer; options=(-DOKEL_DEALER=win) ;;
         *)      echo "usage: $0 test [--asan|--tsan|--clang|--win-dealer|--windows]" >&2; exit 2 ;;
@@ -469,7 +472,9 @@ case "$command" in
                [ $# -eq 1 ] || { echo "usage: $0 test --windows" >&2; exit 2; }
                install_missing "${windows_packages[@]}"; windows_tests
            else
-               extra=(); [ "${1:-}" = --clang ] && extra=(clang-14)
+               extra=()
+               [ "${1:-}" = --clang ] && extra=(clang-14)
+               [ "${1:-}" = --asan ] && extra=(clang-14 libclang-rt-14-dev)
                install_missing "${test_packages[@]}" "${extra[@]}"; run_tests "$@"
            fi ;;
     screenshot) install_missing "${packages[@]}"; screenshot ;;

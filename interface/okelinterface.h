@@ -59,9 +59,11 @@ public:
      * way: the bundle dealer as a key of its link table (the bundle key is
      * given below), the Windows dealer as the link manager's link-kind number
      * of the same value, OkelDataCenter as the index of an action code (given
-     * below).
+     * below). Its type is `int`, so any number a host passes is a LinkType
+     * (the providers answer one outside the kinds with empty text), as the
+     * range of an enumeration without one would end at 31.
      */
-    enum LinkType {
+    enum LinkType : int {
         LinkNone = -1,          ///< No page. The bundle dealer and OkelDataCenter answer it with empty text.
         LinkInstalled = 0,      ///< The page after installation ("InstallURL", action "i").
         LinkUpdated,            ///< The page after an update ("UpdateURL", action "u").

@@ -380,6 +380,10 @@ private:
 
     QTemporaryDir work;
     LoopbackServer server;
+    // Bound and never listening, for the whole run, so that a connection to
+    // its port is refused: a port only freed could go to another test's
+    // server meanwhile (the one of this test's other variant runs beside it).
+    QTcpSocket refusing;
     quint16 refusedPort = 0;
     QString outcomesBundle;
     QString sharedBundle;
@@ -456,11 +460,8 @@ void tst_OkelInspectCheck::initTestCase()
 {
     QVERIFY(work.isValid());
     QVERIFY(server.listen());
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        refusedPort = closed.serverPort();
-    }
+    QVERIFY(refusing.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    refusedPort = refusing.localPort();
 
     auto entry = [this](const char *key, const QString &target) {
         return QStringLiteral("\"%1\" = \"%2\";").arg(QLatin1String(key), server.url(target));

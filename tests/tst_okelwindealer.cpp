@@ -475,10 +475,15 @@ void tst_OkelWinDealer::languageList()
 // nothing but the companion library's table answers it exactly.
 void tst_OkelWinDealer::linkManagerByPosition()
 {
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizer build checks the dynamic type of every object a virtual
-    // call reaches, and a bare table has none.
+    // call reaches, and a bare table has none. GCC names an ASan build by a
+    // macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
     QSKIP("UBSan's vptr check rejects an object that is only a table of operations");
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+    QSKIP("UBSan's vptr check rejects an object that is only a table of operations");
+#  endif
 #endif
     ByPosition::Object object;
     StandIn::setFactoryObject(&object);

@@ -20,7 +20,10 @@ toolchain=$here/mingw-w64-x86_64.cmake
 # the offscreen platform, whose only style is Fusion and whose fonts come
 # through FreeType, and reads and writes PNG alone: no Direct2D platform
 # plug-in, no Vista style, no JPEG, GIF or ICO plug-in, no PDF, ODF or
-# Markdown writers.
+# Markdown writers. The About box shows labels, buttons, tabs, a combo box,
+# a scroll area and message boxes: no graphics view, accessibility, standard
+# dialogs beside the message box, dock or MDI windows, date, calendar, dial
+# or LCD widgets, tray icon, session manager, movies or Vulkan.
 options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -37,6 +40,31 @@ options=(
     -DFEATURE_textodfwriter=OFF
     -DFEATURE_textmarkdownreader=OFF
     -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_graphicsview=OFF
+    -DFEATURE_accessibility=OFF
+    -DFEATURE_filedialog=OFF
+    -DFEATURE_colordialog=OFF
+    -DFEATURE_fontdialog=OFF
+    -DFEATURE_wizard=OFF
+    -DFEATURE_inputdialog=OFF
+    -DFEATURE_errormessage=OFF
+    -DFEATURE_progressdialog=OFF
+    -DFEATURE_fontcombobox=OFF
+    -DFEATURE_calendarwidget=OFF
+    -DFEATURE_datetimeedit=OFF
+    -DFEATURE_mdiarea=OFF
+    -DFEATURE_dockwidget=OFF
+    -DFEATURE_toolbox=OFF
+    -DFEATURE_undoview=OFF
+    -DFEATURE_lcdnumber=OFF
+    -DFEATURE_dial=OFF
+    -DFEATURE_keysequenceedit=OFF
+    -DFEATURE_splashscreen=OFF
+    -DFEATURE_columnview=OFF
+    -DFEATURE_systemtrayicon=OFF
+    -DFEATURE_sessionmanager=OFF
+    -DFEATURE_movie=OFF
+    -DFEATURE_vulkan=OFF
     -DFEATURE_opengl=ON
     -DFEATURE_network=OFF
     -DFEATURE_sql=OFF
@@ -51,11 +79,11 @@ options=(
     -DFEATURE_system_png=OFF
     -DFEATURE_system_jpeg=OFF
     -DFEATURE_system_doubleconversion=OFF
-    # Qt is what the suite runs on, not what it measures: -O1, which takes
-    # a fifth less compile time than -O2.
+    # Qt is what the suite runs on, not what it measures: not optimized,
+    # which compiles in less time than -O1, itself a fifth less than -O2.
     -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON
-    "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
-    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG"
     -DQT_HOST_PATH=/usr
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
