@@ -1,3 +1,4 @@
+#include "sariflog.h"
 #include "toolrun.h"
 
 #include <QtCore/QDateTime>
@@ -417,21 +418,10 @@ void tst_OkelInspect::lintReportForms()
                             QStringLiteral("broken-bundle") },
                           dataDir);
     QCOMPARE(sarif.exitCode, text.exitCode);
-    QJsonParseError error;
-    const QJsonObject log = QJsonDocument::fromJson(sarif.out.toUtf8(), &error).object();
-    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
-    QCOMPARE(log.value(u"version").toString(), u"2.1.0"_qs);
-    const QJsonObject run0 = log.value(u"runs").toArray().at(0).toObject();
-    const QJsonObject driver = run0.value(u"tool").toObject().value(u"driver").toObject();
-    QCOMPARE(driver.value(u"name").toString(), u"okel-inspect"_qs);
-    QVERIFY(!driver.value(u"version").toString().isEmpty());
+    QJsonObject run0;
     QStringList ruleIds;
-    for (const QJsonValue &rule : driver.value(u"rules").toArray()) {
-        ruleIds.append(rule[u"id"].toString());
-        // A rule named only by its id is one the tool's table lacks.
-        QVERIFY2(rule[u"shortDescription"][u"text"].toString() != ruleIds.last(),
-                 qPrintable(ruleIds.last()));
-    }
+    QString fault;
+    QVERIFY2(readSarifRun(sarif.out, &run0, &ruleIds, &fault), qPrintable(fault));
     QStringList fromSarif;
     for (const QJsonValue &result : run0.value(u"results").toArray()) {
         QCOMPARE(ruleIds.value(result[u"ruleIndex"].toInt()), result[u"ruleId"].toString());

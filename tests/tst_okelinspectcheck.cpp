@@ -1,3 +1,4 @@
+#include "sariflog.h"
 #include "toolrun.h"
 
 #include <QtCore/QDir>
@@ -792,17 +793,10 @@ void tst_OkelInspectCheck::reportForms()
 
     result = check(bundle, { u"--format"_qs, u"sarif"_qs, u"--language"_qs, u"en"_qs });
     QCOMPARE(result.exitCode, 1);
-    const QJsonObject log = parseJson(result.out);
-    QCOMPARE(log.value(u"version").toString(), u"2.1.0"_qs);
-    const QJsonObject run = log.value(u"runs").toArray().at(0).toObject();
-    const QJsonObject driver = run.value(u"tool").toObject().value(u"driver").toObject();
-    QCOMPARE(driver.value(u"name").toString(), u"okel-inspect"_qs);
-    QVERIFY(!driver.value(u"version").toString().isEmpty());
+    QJsonObject run;
     QStringList ruleIds;
-    for (const QJsonValue &rule : driver.value(u"rules").toArray()) {
-        ruleIds.append(rule[u"id"].toString());
-        QVERIFY2(!rule[u"shortDescription"][u"text"].toString().isEmpty(), qPrintable(ruleIds.last()));
-    }
+    QString fault;
+    QVERIFY2(readSarifRun(result.out, &run, &ruleIds, &fault), qPrintable(fault));
     QVERIFY2(ruleIds.contains(u"dead-link"_qs) && ruleIds.contains(u"no-links"_qs),
              qPrintable(ruleIds.join(u' ')));
     const QJsonArray results = run.value(u"results").toArray();
