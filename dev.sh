@@ -197,7 +197,20 @@ windows_tests() {
         -DCMAKE_PREFIX_PATH="$qt"
     # A program that hangs under Wine fails its test in ten minutes, not in
     # CTest's default of 25.
-    ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 600
+    local status=0
+    ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
+    # Debian's Wine now and then faults in a process it starts, before or
+    # beside the program's own code (about one run of the leg in ten). Where
+    # a failed test's output shows such a fault, the failed tests run once
+    # more; a fault of okel's own comes back and fails the leg, as does any
+    # other failure.
+    if [ "$status" -ne 0 ] \
+        && grep -q -a 'wine: Unhandled page fault' build-windows/Testing/Temporary/LastTest.log; then
+        echo "windows: Wine faulted in a failed test above; the failed tests run once more" >&2
+        ctest --test-dir build-windows --output-on-failure --rerun-failed --timeout 600
+        return
+    fi
+    return "$status"
 }
 
 # ./dev.sh fuzz [SECONDS]: every libFuzzer target for SECONDS (default 60), all
