@@ -200,7 +200,7 @@ windows_tests() {
     local status=0
     ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --timeout 600 || status=$?
     # Debian's Wine now and then faults in a process it starts, before or
-    # beside the program's own code (about one run of the leg in ten). Where
+    # beside the program's own code (once in about ten runs of the leg). Where
     # a failed test's output shows such a fault, the failed tests run once
     # more; a fault of okel's own comes back and fails the leg, as does any
     # other failure.
