@@ -596,7 +596,7 @@ bool touch(const QString &stamp)
 namespace {
 
 // The command line's options, added to a parser.
-struct LintOptionSpec
+struct LintFlags
 {
     const QCommandLineOption jsonOption = QCommandLineOption(QStringLiteral("json"),
             QStringLiteral("Print the findings and the entries read as JSON (--format json)."));
@@ -646,7 +646,7 @@ struct LintOptionSpec
             QStringLiteral("file"));
     const QCommandLineOption formatOption = Report::formatOption();
 
-    explicit LintOptionSpec(QCommandLineParser *parser)
+    explicit LintFlags(QCommandLineParser *parser)
     {
         parser->addHelpOption();
         parser->addOptions({ jsonOption, formatOption, strictOption, expectOption, allOption,
@@ -707,7 +707,7 @@ std::variant<LintRequest, int> parseArguments(const QStringList &commandLine)
             "Reports what the bundle dealer skips or misreads in InfoPlist.strings files.\n"
             "Exit code 0: no error; 1: errors (and warnings with --strict); 2: a path "
             "cannot be read, a fix is left unwritten, or the report cannot be written."));
-    const LintOptionSpec spec(&parser);
+    const LintFlags flags(&parser);
     if (!parser.parse(arguments)) {
         err << "okel-inspect lint: " << Cli::escaped(parser.errorText()) << Qt::endl;
         return 2;
@@ -727,22 +727,22 @@ std::variant<LintRequest, int> parseArguments(const QStringList &commandLine)
     }
     QString formatError;
     const std::optional<Report::Format> format =
-            Report::formatFrom(parser, spec.formatOption, spec.jsonOption, &formatError);
+            Report::formatFrom(parser, flags.formatOption, flags.jsonOption, &formatError);
     if (!format) {
         err << "okel-inspect lint: " << formatError << Qt::endl;
         return 2;
     }
     request.format = *format;
     Options &options = request.options;
-    if (parser.isSet(spec.allOption))
+    if (parser.isSet(flags.allOption))
         options.scope = OkelLint::Scope::All;
-    options.fix = parser.isSet(spec.fixOption);
-    options.dryRun = parser.isSet(spec.dryRunOption);
+    options.fix = parser.isSet(flags.fixOption);
+    options.dryRun = parser.isSet(flags.dryRunOption);
     if (options.dryRun && !options.fix) {
         err << "okel-inspect lint: --dry-run goes with --fix" << Qt::endl;
         return 2;
     }
-    if (parser.isSet(spec.depfileOption) && !parser.isSet(spec.stampOption)) {
+    if (parser.isSet(flags.depfileOption) && !parser.isSet(flags.stampOption)) {
         err << "okel-inspect lint: --depfile goes with --stamp, the file it names as depending "
                "on the bundle"
             << Qt::endl;
@@ -754,13 +754,13 @@ std::variant<LintRequest, int> parseArguments(const QStringList &commandLine)
             << Qt::endl;
         return 2;
     }
-    if (!readExpected(parser.values(spec.expectOption), &options.expected))
+    if (!readExpected(parser.values(flags.expectOption), &options.expected))
         return 2;
-    request.strict = parser.isSet(spec.strictOption);
-    if (parser.isSet(spec.stampOption))
-        request.stamp = parser.value(spec.stampOption);
-    if (parser.isSet(spec.depfileOption))
-        request.depfile = parser.value(spec.depfileOption);
+    request.strict = parser.isSet(flags.strictOption);
+    if (parser.isSet(flags.stampOption))
+        request.stamp = parser.value(flags.stampOption);
+    if (parser.isSet(flags.depfileOption))
+        request.depfile = parser.value(flags.depfileOption);
     return request;
 }
 
