@@ -6,6 +6,8 @@
 // OpenSSL's software (table) AES instead of AES-NI.
 #include <okel/aescodec.h>
 
+#include "pairedrounds.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -305,24 +307,7 @@ void naiveCbcCrypt(benchmark::State &state, int size)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// Paired rounds: each iteration is one round that times a batch of okel
-// calls and then the same batch of the other side's calls, on the CPU time
-// of this thread. A busy machine slows both halves of a round alike, so the
-// ratio of each round holds where the times themselves drift; the median
-// round stands for the benchmark.
-double threadNanoseconds()
-{
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+// Paired rounds (pairedrounds.h): okel's calls first, then the other side's.
 
 // Calls per round and rounds: a round takes about a millisecond or more per
 // side, so the clock's own cost does not count.
@@ -342,34 +327,11 @@ Rounds roundsFor(int bytes)
 }
 
 template <typename Ours, typename Theirs>
-void pairedRounds(benchmark::State &state, int calls, Ours &&ours, Theirs &&theirs)
+void pairedWith(benchmark::State &state, int calls, Ours &&ours, Theirs &&theirs)
 {
-    // One untimed call each, so that first-touch costs fall outside.
-    ours();
-    theirs();
-    std::vector<double> oursNs;
-    std::vector<double> theirsNs;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const double start = threadNanoseconds();
-        for (int k = 0; k < calls; ++k)
-            ours();
-        const double middle = threadNanoseconds();
-        for (int k = 0; k < calls; ++k)
-            theirs();
-        const double end = threadNanoseconds();
-        oursNs.push_back((middle - start) / calls);
-        theirsNs.push_back((end - middle) / calls);
-        ratios.push_back((end - middle) / (middle - start));
-    }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["okel_ns"] = median(oursNs);
-    state.counters["other_ns"] = median(theirsNs);
-    state.counters["ratio"] = median(ratios);
-    // The middle half of the rounds' ratios, to show how steady the run was.
-    state.counters["ratio_q1"] = sorted[sorted.size() / 4];
-    state.counters["ratio_q3"] = sorted[(3 * sorted.size()) / 4];
+    const PairedTimes times = pairedRounds(state, calls, ours, theirs);
+    state.counters["okel_ns"] = times.first;
+    state.counters["other_ns"] = times.second;
 }
 
 void pairedOpenSsl(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode mode, int size,
@@ -387,7 +349,7 @@ void pairedOpenSsl(benchmark::State &state, AESCodec::Aes level, AESCodec::Mode 
                 : AESCodec::Decrypt(level, mode, work.cipher, work.key, work.iv, AESCodec::Pkcs7);
         benchmark::DoNotOptimize(out.data());
     };
-    pairedRounds(state, roundsFor(size).calls, ours, call);
+    pairedWith(state, roundsFor(size).calls, ours, call);
 }
 
 void pairedNaive(benchmark::State &state, int size)
@@ -407,7 +369,7 @@ void pairedNaive(benchmark::State &state, int size)
         QByteArray out = naive.cbcEncrypt(work.text, work.key, work.iv);
         benchmark::DoNotOptimize(out.data());
     };
-    pairedRounds(state, roundsFor(size).calls, ours, theirs);
+    pairedWith(state, roundsFor(size).calls, ours, theirs);
 }
 
 // Peak memory growth of one call on a 64 MiB text, measured in a child

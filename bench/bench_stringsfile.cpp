@@ -15,6 +15,7 @@
 
 #include <okel/okelmacdealer.h>
 
+#include "pairedrounds.h"
 #include "peakmemory.h"
 
 #include <benchmark/benchmark.h>
@@ -234,56 +235,18 @@ void lint(benchmark::State &state, const Case &row, qsizetype size)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
-// Paired rounds (paired/...), as in bench_aescodec: each iteration is one
-// round that times a batch of the baseline's calls and then the same batch
-// of the measured work, on the CPU time of this thread. A busy machine slows
-// both halves of a round alike, so the median of the rounds' ratios holds
-// where the times drift; ./dev.sh bench --check compares it with its limit.
-double threadNanoseconds()
-{
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
+// Paired rounds (paired/...), as in bench_aescodec: the baseline's calls
+// first, then the measured work's (pairedrounds.h).
 template <typename Baseline, typename Measured>
-void pairedRounds(benchmark::State &state, int calls, Baseline &&baseline, Measured &&measured)
+void pairedWithBaseline(benchmark::State &state, int calls, Baseline &&baseline, Measured &&measured)
 {
-    // One untimed call each, so that first-touch costs fall outside.
     if (!baseline() || !measured()) {
         state.SkipWithError("the file's entries were not read");
         return;
     }
-    std::vector<double> baselineNs;
-    std::vector<double> measuredNs;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const double start = threadNanoseconds();
-        for (int k = 0; k < calls; ++k)
-            baseline();
-        const double middle = threadNanoseconds();
-        for (int k = 0; k < calls; ++k)
-            measured();
-        const double end = threadNanoseconds();
-        baselineNs.push_back((middle - start) / calls);
-        measuredNs.push_back((end - middle) / calls);
-        ratios.push_back((end - middle) / (middle - start));
-    }
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["measured_us"] = median(measuredNs) / 1e3;
-    state.counters["baseline_us"] = median(baselineNs) / 1e3;
-    state.counters["ratio"] = median(ratios);
-    // The middle half of the rounds' ratios, to show how steady the run was.
-    state.counters["ratio_q1"] = sorted[sorted.size() / 4];
-    state.counters["ratio_q3"] = sorted[(3 * sorted.size()) / 4];
+    const PairedTimes times = pairedRounds(state, calls, baseline, measured);
+    state.counters["measured_us"] = times.second / 1e3;
+    state.counters["baseline_us"] = times.first / 1e3;
 }
 
 // What reading a file as the dealer's reader does costs at least: read,
@@ -342,7 +305,7 @@ int callsFor(qsizetype size)
 void pairedLint(benchmark::State &state, const Case &row, qsizetype size)
 {
     const QString path = pathOf(row.folder);
-    pairedRounds(state, callsFor(size), [&] { return readEntries(path); },
+    pairedWithBaseline(state, callsFor(size), [&] { return readEntries(path); },
                  [&] { return lintWork(path); });
 }
 
@@ -352,7 +315,7 @@ void pairedChange(benchmark::State &state, const Case &row, qsizetype size)
     const QString path = pathOf(row.folder);
     const QString code = QString::fromLatin1(row.code);
     OkelMacDealer dealer;
-    pairedRounds(state, callsFor(size), [&] { return readText(path); }, [&] {
+    pairedWithBaseline(state, callsFor(size), [&] { return readText(path); }, [&] {
         dealer.setLanguageChange(code);
         return !dealer.getLinkAddress(4, QString()).isEmpty();
     });
@@ -365,7 +328,7 @@ void pairedCrafted(benchmark::State &state, const Case &row)
     OkelMacDealer ordinary;
     OkelMacDealer crafted;
     const QString code = QString::fromLatin1(row.code);
-    pairedRounds(state, 1, [&] {
+    pairedWithBaseline(state, 1, [&] {
         ordinary.setLanguageChange(QStringLiteral("it"));
         return !ordinary.getLinkAddress(4, QString()).isEmpty();
     }, [&] {
